@@ -1,0 +1,17 @@
+# Command-line converter, native unit tests, benchmark and fuzz loop.
+add_executable(tessivar-cli ${CMAKE_SOURCE_DIR}/cli/main.cpp)
+target_link_libraries(tessivar-cli PRIVATE tessivar_core)
+target_compile_options(tessivar-cli PRIVATE ${TESSIVAR_WARNINGS})
+if(WIN32)
+  target_link_options(tessivar-cli PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+endif()
+
+file(GLOB TESSIVAR_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/convert/*.cpp)
+list(FILTER TESSIVAR_CORE_TESTS EXCLUDE REGEX "_win\\.cpp$")
+add_executable(convert_tests ${TESSIVAR_CORE_TESTS})
+target_link_libraries(convert_tests PRIVATE tessivar_core gtest_main)
+target_compile_options(convert_tests PRIVATE ${TESSIVAR_WARNINGS})
+if(WIN32)
+  target_link_options(convert_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+endif()
+gtest_discover_tests(convert_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)

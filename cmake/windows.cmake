@@ -1,0 +1,72 @@
+# The Windows program: its code as a library that the exe and the Win32 tests both link.
+
+# Test exes run under Wine at ctest time, in a prefix kept inside this build tree.
+set(TESSIVAR_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+configure_file(${CMAKE_SOURCE_DIR}/scripts/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
+
+add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800 NOMINMAX)
+
+file(GLOB TESSIVAR_APP_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/convert/*_win.cpp
+     ${CMAKE_SOURCE_DIR}/shell/*.cpp
+     ${CMAKE_SOURCE_DIR}/files/*.cpp
+     ${CMAKE_SOURCE_DIR}/about/*.cpp)
+list(FILTER TESSIVAR_APP_SOURCES EXCLUDE REGEX "shell/winmain\\.cpp$")
+add_library(tessivar_app STATIC ${TESSIVAR_APP_SOURCES})
+target_include_directories(tessivar_app PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(tessivar_app PRIVATE ${TESSIVAR_WARNINGS})
+target_link_libraries(tessivar_app PUBLIC tessivar_core comctl32 comdlg32 gdi32 user32 kernel32)
+
+# The manifest names the build's processor.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(TESSIVAR_RC_DEFINES TESSIVAR_AMD64)
+else()
+  set(TESSIVAR_RC_DEFINES TESSIVAR_X86)
+endif()
+set(TESSIVAR_RC ${CMAKE_SOURCE_DIR}/resources/tessivar.rc)
+set_source_files_properties(${TESSIVAR_RC} PROPERTIES
+  COMPILE_DEFINITIONS ${TESSIVAR_RC_DEFINES}
+  INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR}/resources)
+file(GLOB TESSIVAR_RC_DEPENDS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.*)
+set_source_files_properties(${TESSIVAR_RC} PROPERTIES OBJECT_DEPENDS "${TESSIVAR_RC_DEPENDS}")
+
+add_executable(tessivar WIN32 ${CMAKE_SOURCE_DIR}/shell/winmain.cpp ${TESSIVAR_RC})
+target_link_libraries(tessivar PRIVATE tessivar_app)
+target_compile_options(tessivar PRIVATE ${TESSIVAR_WARNINGS})
+target_link_options(tessivar PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+
+# Every shipped exe may import only DLLs that Windows itself provides.
+foreach(shipped tessivar tessivar-cli)
+  add_test(NAME imports.${shipped}
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-imports.sh ${TESSIVAR_OBJDUMP} $<TARGET_FILE:${shipped}>)
+  set_tests_properties(imports.${shipped} PROPERTIES LABELS imports)
+  # add_test on a target command would go through Wine; this one is a Linux script.
+endforeach()
+
+# Win32 tests: one exe per subsystem, each linking the program's code and its resources,
+# run in-process against real windows.
+add_library(win_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/win_test_support.cpp)
+target_include_directories(win_test_support PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(win_test_support PUBLIC tessivar_app gtest)
+target_compile_options(win_test_support PRIVATE ${TESSIVAR_WARNINGS})
+
+function(tessivar_win_tests name)
+  file(GLOB sources CONFIGURE_DEPENDS ${ARGN})
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources} ${TESSIVAR_RC})
+  target_link_libraries(${name} PRIVATE win_test_support gtest_main)
+  target_compile_options(${name} PRIVATE ${TESSIVAR_WARNINGS})
+  target_link_options(${name} PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 120 LABELS wine)
+endfunction()
+
+tessivar_win_tests(convert_command_tests ${CMAKE_SOURCE_DIR}/tests/convert/*_win.cpp)
+tessivar_win_tests(shell_tests ${CMAKE_SOURCE_DIR}/tests/shell/*.cpp)
+tessivar_win_tests(files_tests ${CMAKE_SOURCE_DIR}/tests/files/*.cpp)
+tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)

@@ -1,0 +1,22 @@
+#pragma once
+// Open and Save (menu 1010 and 1020): common file dialogs, and the editor's text streamed from
+// or to the chosen file.
+#include <windows.h>
+#include <richedit.h>
+
+#include <string>
+
+// "All Files", "Txt Files", "Ini Files" pairs, each part NUL-ended, closed by one more NUL.
+std::string MakeFileFilterText();
+
+std::string OpenFileDialog(HINSTANCE instance, HWND owner, const std::string& title,
+                           const std::string& filter, const std::string& initialFolder);
+std::string SaveFileDialog(HINSTANCE instance, HWND owner, const std::string& title,
+                           const std::string& filter, const std::string& initialFolder);
+DWORD CALLBACK StreamInFromFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb);
+DWORD CALLBACK StreamOutToFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb);
+
+// The commands. Each returns false when the dialog was cancelled (the window procedure then
+// returns 0 at once), true otherwise.
+bool RunOpenCommand(HWND hwnd);
+bool RunSaveCommand(HWND hwnd);

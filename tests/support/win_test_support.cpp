@@ -1,0 +1,122 @@
+#include "tests/support/win_test_support.h"
+
+#include <algorithm>
+
+namespace {
+ModalDriver* g_driver = nullptr;
+
+BOOL CALLBACK CollectDialog(HWND hwnd, LPARAM lParam)
+{
+    auto* found = reinterpret_cast<std::vector<HWND>*>(lParam);
+    if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd) && GetClassNameString(hwnd) == "#32770")
+        found->push_back(hwnd);
+    return TRUE;
+}
+}  // namespace
+
+std::string GetWindowTextString(HWND hwnd)
+{
+    int length = GetWindowTextLengthA(hwnd);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    int copied = GetWindowTextA(hwnd, &text[0], length + 1);
+    text.resize(static_cast<size_t>(std::max(copied, 0)));
+    return text;
+}
+
+std::string GetClassNameString(HWND hwnd)
+{
+    char name[256] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    return name;
+}
+
+std::vector<HWND> FindThreadDialogs()
+{
+    std::vector<HWND> found;
+    EnumThreadWindows(GetCurrentThreadId(), CollectDialog, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+void PumpMessages(DWORD milliseconds)
+{
+    DWORD end = GetTickCount() + milliseconds;
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        Sleep(5);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+ModalDriver::ModalDriver(DWORD timeoutMs) : deadline_(GetTickCount() + timeoutMs)
+{
+    g_driver = this;
+    timer_ = SetTimer(nullptr, 0, 20, OnTimer);
+}
+
+ModalDriver::~ModalDriver()
+{
+    KillTimer(nullptr, timer_);
+    g_driver = nullptr;
+}
+
+ModalDriver& ModalDriver::Then(Action action)
+{
+    actions_.push_back(std::move(action));
+    return *this;
+}
+
+void CALLBACK ModalDriver::OnTimer(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (g_driver)
+        g_driver->Poll();
+}
+
+void ModalDriver::Poll()
+{
+    if (busy_)  // an action may itself pump messages
+        return;
+    busy_ = true;
+    std::vector<HWND> boxes = FindThreadDialogs();
+    bool expired = static_cast<LONG>(deadline_ - GetTickCount()) <= 0;
+    if (expired && !boxes.empty()) {
+        timedOut_ = true;
+        for (HWND box : boxes) {
+            PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+            PostMessageA(box, WM_CLOSE, 0, 0);
+        }
+    } else if (expired && !actions_.empty()) {
+        timedOut_ = true;
+        actions_.clear();
+    } else {
+        for (HWND box : boxes) {
+            if (std::find(seen_.begin(), seen_.end(), box) != seen_.end())
+                continue;
+            seen_.push_back(box);
+            if (actions_.empty()) {
+                ++strays_;
+                PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+                PostMessageA(box, WM_CLOSE, 0, 0);
+            } else {
+                Action action = std::move(actions_.front());
+                actions_.pop_front();
+                ++handled_;
+                action(box);
+            }
+            break;  // one box per tick: a nested box appears only after its parent's action
+        }
+    }
+    busy_ = false;
+}
+
+void CloseBoxWith(HWND box, int commandId)
+{
+    PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(commandId), 0);
+}
+
+std::string MessageBoxText(HWND box)
+{
+    return GetWindowTextString(GetDlgItem(box, 0xFFFF));
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Helpers for in-process Win32 tests: drive modal boxes from a thread timer, with a fallback
+// timeout that closes any box still open so a stray box fails the test instead of hanging it.
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+std::string GetWindowTextString(HWND hwnd);
+std::string GetClassNameString(HWND hwnd);
+// Visible, enabled dialog-class ("#32770") top-level windows of this thread, newest last.
+std::vector<HWND> FindThreadDialogs();
+// Processes this thread's messages for about `milliseconds`.
+void PumpMessages(DWORD milliseconds);
+
+// While alive, watches for modal dialogs and message boxes of this thread (they run their own
+// modal loops, in which the thread timer still fires). Each new box gets the next queued action;
+// a box with no action left is a stray: it is closed and counted. When `timeoutMs` passes with
+// actions still queued, or a box stays open, every box is closed and timedOut() becomes true.
+class ModalDriver {
+public:
+    using Action = std::function<void(HWND box)>;
+
+    explicit ModalDriver(DWORD timeoutMs = 15000);
+    ~ModalDriver();
+    ModalDriver(const ModalDriver&) = delete;
+    ModalDriver& operator=(const ModalDriver&) = delete;
+
+    ModalDriver& Then(Action action);
+    int Handled() const { return handled_; }
+    int Strays() const { return strays_; }
+    bool TimedOut() const { return timedOut_; }
+    bool AllHandled() const { return actions_.empty() && !timedOut_ && strays_ == 0; }
+
+private:
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
+    void Poll();
+
+    std::deque<Action> actions_;
+    std::vector<HWND> seen_;
+    UINT_PTR timer_ = 0;
+    DWORD deadline_;
+    int handled_ = 0;
+    int strays_ = 0;
+    bool timedOut_ = false;
+    bool busy_ = false;
+};
+
+// Actions for the common cases.
+void CloseBoxWith(HWND box, int commandId);   // posts WM_COMMAND commandId (IDOK, IDCANCEL, ...)
+std::string MessageBoxText(HWND box);          // the message box's static text (id 0xFFFF)
