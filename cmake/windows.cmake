@@ -70,3 +70,13 @@ tessivar_win_tests(convert_command_tests ${CMAKE_SOURCE_DIR}/tests/convert/*_win
 tessivar_win_tests(shell_tests ${CMAKE_SOURCE_DIR}/tests/shell/*.cpp)
 tessivar_win_tests(files_tests ${CMAKE_SOURCE_DIR}/tests/files/*.cpp)
 tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
+
+# End-to-end: the real exe in a Wine virtual desktop, driven with xdotool and read with xclip.
+add_executable(e2e_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe_win.cpp)
+target_compile_options(e2e_probe PRIVATE ${TESSIVAR_WARNINGS})
+target_link_options(e2e_probe PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+add_test(NAME e2e.gui
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
+                 $<TARGET_FILE:tessivar> $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:e2e_probe>
+                 ${CMAKE_BINARY_DIR}/e2e)
+set_tests_properties(e2e.gui PROPERTIES LABELS "wine;e2e" TIMEOUT 300 RUN_SERIAL TRUE)

@@ -1,0 +1,74 @@
+#!/bin/bash
+# End-to-end: the real program in a Wine virtual desktop, driven from outside with X input.
+#   1. types text, clicks the gear wheel, copies the result with the select-all-and-copy button
+#      and compares the X clipboard with the command-line converter's output for the same text;
+#   2. opens a file through the real Open dialog, converts it, saves it through the real Save
+#      dialog and compares the saved file byte for byte with the converter's output.
+# Usage: e2e_test.sh RUNNER TESSIVAR_EXE CLI_EXE PROBE_EXE OUTDIR   (needs DISPLAY)
+set -u
+runner=$1 exe=$2 cli=$3 probe=$4 out=$5
+desktop="/desktop=tessivar-e2e,1280x1024"
+rm -rf "$out" && mkdir -p "$out"
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+probe() { "$runner" explorer "$desktop" "$probe" "$@"; }
+field() { awk -v k="$1" -v n="$2" '$1 == k { print $n }' "$out/geometry.txt"; }
+click_button() { xdotool mousemove "$(field "button$1" 2)" "$(field "button$1" 3)" click 1; sleep 0.7; }
+wait_for_file() { for _ in $(seq 1 100); do [ -s "$1" ] && return 0; sleep 0.2; done; return 1; }
+# Wine hands text to X with LF line ends; the program and the converter use CR LF.
+lf() { tr -d '\r' < "$1"; }
+
+"$runner" explorer "$desktop" "$exe" &
+app=$!
+trap 'kill $app 2>/dev/null; wait $app 2>/dev/null' EXIT
+probe geometry "$out/geometry.txt" || { echo "FAIL: main window did not appear" >&2; exit 1; }
+cat "$out/geometry.txt"
+
+# 1. Typed text, Convert, select all and copy.
+xdotool mousemove "$(( ($(field editor 2) + $(field editor 4)) / 2 ))" \
+                  "$(( ($(field editor 3) + $(field editor 5)) / 2 ))" click 1
+sleep 0.3
+xdotool type --delay 15 'Hello, "DW" world!'
+xdotool key Return Tab
+xdotool type --delay 15 'second line'
+sleep 0.3
+printf 'Hello, "DW" world!\r\n\tsecond line' > "$out/typed.txt"
+click_button 52
+click_button 53
+xclip -o -selection clipboard > "$out/clipboard.txt" 2>/dev/null || fail "nothing on the X clipboard"
+"$runner" "$cli" < "$out/typed.txt" > "$out/typed.cli.txt" || fail "CLI failed on the typed text"
+if [ "$(lf "$out/clipboard.txt")" != "$(lf "$out/typed.cli.txt")" ]; then
+  fail "clipboard differs from the CLI's output"
+  diff <(lf "$out/typed.cli.txt") <(lf "$out/clipboard.txt") | head -20 >&2
+fi
+geometry=$(awk '$1 == "window" { printf "%dx%d+%d+%d", $4 - $2, $5 - $3, $2, $3 }' "$out/geometry.txt")
+import -window root -crop "$geometry" +repage "$out/screenshot.png" 2>/dev/null
+
+# 2. Open through the dialog, Convert, Save through the dialog.
+printf 'Gr\xfc\xdfe aus K\xf6ln\r\n\tcaf\xe9 \xa9 2026\r\n"quoted" \xff\r\n' > "$out/input.txt"
+xdotool key alt+f o
+probe wait-title "Open File" || fail "the Open dialog did not appear"
+sleep 0.3
+xdotool type --delay 10 "$(winpath "$out/input.txt")"
+xdotool key Return
+sleep 1
+probe caption "$out/caption.txt"
+[ "$(tr -d '\r\n' < "$out/caption.txt")" = "$(winpath "$out/input.txt")" ] ||
+  fail "caption after Open is '$(cat "$out/caption.txt")'"
+click_button 52
+xdotool key alt+f s
+probe wait-title "Save File As ..." || fail "the Save dialog did not appear"
+sleep 0.3
+xdotool type --delay 10 "$(winpath "$out/saved")"
+xdotool key Return
+wait_for_file "$out/saved" || fail "nothing was saved"
+"$runner" "$cli" < "$out/input.txt" > "$out/input.cli.txt" || fail "CLI failed on the input file"
+cmp "$out/saved" "$out/input.cli.txt" || fail "saved file differs from the CLI's output"
+
+click_button 55
+for _ in $(seq 1 50); do kill -0 $app 2>/dev/null || break; sleep 0.2; done
+kill -0 $app 2>/dev/null && fail "the program did not exit on the exit button"
+[ $failures -eq 0 ] && echo "end-to-end: all steps passed"
+exit $((failures > 0))
