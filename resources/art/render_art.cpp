@@ -216,9 +216,10 @@ class Canvas {
 
 const Rgba kInk = hex(0x2A1414);  // outlines: a warm near-black that suits the maroon band
 
-// A soft drop shadow and a thin dark outline, so white shapes stand out on the band.
-void outlined(Canvas& c, const Shape& s, const Paint& body, double shadow = 0.45) {
-  c.fill(moved(s, 1.2, 1.8), solid(hex(0x000000, shadow)), 1.0, 2.5);
+// A soft drop shadow and a thin dark outline keep a shape clear on both the dark
+// top and the pale bottom of the band.
+void outlined(Canvas& c, const Shape& s, const Paint& body) {
+  c.fill(moved(s, 1.2, 1.8), solid(hex(0x000000, 0.45)), 1.0, 2.5);
   c.fill(s, solid(kInk), 1.25);
   c.fill(s, body);
 }
@@ -243,10 +244,9 @@ void blankSheet(Canvas& c) { sheet(c, 13, 5, 51, 59, 13); }
 
 void clipboard(Canvas& c) {
   const Shape board = roundRect(10, 8, 54, 61, 5);
-  c.fill(moved(board, 1.2, 1.8), solid(hex(0x000000, 0.45)), 1.0, 2.5);
-  c.fill(board, solid(kInk), 1.25);
-  c.fill(board, linear(0, 8, hex(0x4C86D8), 0, 61, hex(0x1D4690)));
-  c.fill(roundRect(11.5, 9.5, 52.5, 59.5, 4), solid(hex(0xFFFFFF, 0.18)), 0, 0);
+  outlined(c, board, linear(0, 8, hex(0x4C86D8), 0, 61, hex(0x1D4690)));
+  // A lighter lip around the frame's inner edge.
+  c.fill(roundRect(11.5, 9.5, 52.5, 59.5, 4), solid(hex(0xFFFFFF, 0.18)));
   c.fill(roundRect(13, 11, 51, 58, 3), linear(0, 8, hex(0x3C74C6), 0, 61, hex(0x1D4690)));
   const Shape page = roundRect(16, 15, 48, 56, 0.5);
   c.fill(page, solid(hex(0x0E2350, 0.8)), 1.0);
@@ -275,9 +275,7 @@ Shape gearOutline(double cx, double cy, int teeth, double rootR, double tipR) {
 void gear(Canvas& c) {
   const double cx = 32, cy = 32;
   const Shape wheel = subtract(gearOutline(cx, cy, 9, 21.5, 28.5), circle(cx, cy, 8));
-  c.fill(moved(wheel, 1.2, 1.8), solid(hex(0x000000, 0.45)), 1.0, 2.5);
-  c.fill(wheel, solid(kInk), 1.25);
-  c.fill(wheel, linear(12, 8, hex(0xE6E8EC), 50, 58, hex(0x70747C)));
+  outlined(c, wheel, linear(12, 8, hex(0xE6E8EC), 50, 58, hex(0x70747C)));
   // A sunken ring between hub and teeth gives the wheel some depth.
   const Shape groove = subtract(circle(cx, cy, 17), circle(cx, cy, 13.5));
   c.shade(groove, linear(12, 8, hex(0x7E828A), 50, 58, hex(0xC4C8CE)), 0.8);
