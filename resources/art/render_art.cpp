@@ -341,8 +341,8 @@ struct CarLayout {
 
 CarLayout largeCar() {
   return {true, 7.8, 10.5, 36.5, 38.5,
-          {{3.5, 20.5}, {19.5, 20.5}, {22.5, 23}, {40.5, 22.5}, {40.5, 31.5}, {6, 31.5}, {2.8, 29.5}, {2.2, 24}},
-          {{22.8, 23.5}, {23.6, 9.5}, {26.6, 9.5}, {26.2, 23.5}},
+          {{3.5, 20.5}, {16.5, 20.5}, {19.5, 23}, {40.5, 22.5}, {40.5, 31.5}, {6, 31.5}, {2.8, 29.5}, {2.2, 24}},
+          {{19.8, 23.5}, {20.6, 9.5}, {23.6, 9.5}, {23.2, 23.5}},
           17.5, 2.6};
 }
 
@@ -379,18 +379,16 @@ Paint carRed() { return linear(0, 17, hex(0xF4604E), 0, 33, kCarDarkRed); }
 
 double carInk(const CarLayout& k) { return k.detailed ? 0.9 : 0.7; }
 
-// Seat back, steering wheel and windscreen stand above the open body.
+// The seat back and windscreen stand above the open body.
 void carCockpit(Canvas& c, const CarLayout& k) {
   if (k.detailed) {
     const Shape seat = roundRect(3.5, 12.5, 12, 23, 3.5);
     c.fill(seat, solid(kInk), carInk(k));
     c.fill(seat, linear(0, 12, hex(0x7A4428), 0, 23, hex(0x2E1A10)));
-    c.fill(stroke({{21.2, 23}, {19.2, 17}}, 1.0), solid(kInk));
-    c.fill(stroke(arc(19, 16.5, 2.4, 0, 360, 24), 0.9), solid(kInk));
   }
   const Shape screen = polygon(k.screen);
   c.fill(screen, solid(kInk), k.detailed ? carInk(k) : 1.0);
-  c.fill(screen, linear(23, 8, hex(0xEAF6FF), 27, 22, hex(0x86B4DA)));
+  c.fill(screen, linear(k.screen[1].x, 8, hex(0xEAF6FF), k.screen[3].x, 22, hex(0x86B4DA)));
 }
 
 void carBody(Canvas& c, const CarLayout& k) {
@@ -401,8 +399,8 @@ void carBody(Canvas& c, const CarLayout& k) {
   c.fill(body, carRed());
   c.shade(stroke({{2, k.body[0].y + 1.3}, {21, k.body[0].y + 1.3}}, 1.0), solid(hex(0xFFC8B8, 0.55)));
   if (k.detailed) {
-    for (double x = 29; x <= 38; x += 2.5) c.shade(stroke({{x, 25.5}, {x, 29.5}}, 0.7), solid(kCarDarkRed));
-    c.shade(stroke({{22.2, 24}, {22.2, 31}}, 0.6), solid(kCarDarkRed));
+    for (double x = 28; x <= 38; x += 2.5) c.shade(stroke({{x, 25.5}, {x, 29.5}}, 0.7), solid(kCarDarkRed));
+    c.shade(stroke({{19.2, 24}, {19.2, 31}}, 0.6), solid(kCarDarkRed));
   }
 }
 
