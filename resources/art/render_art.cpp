@@ -287,6 +287,14 @@ void twoSheets(Canvas& c) {
   sheet(c, 24, 18, 57, 60, 10);
 }
 
+// A white sign on a coloured badge: a small shadow and an edge in the badge's rim
+// colour make it look raised.
+void raisedGlyph(Canvas& c, const Shape& glyph, Rgba edge, const Paint& face) {
+  c.fill(moved(glyph, 1.0, 1.6), solid(hex(0x000000, 0.45)), 0.5, 2.0);
+  c.fill(glyph, solid(edge), 0.9);
+  c.fill(glyph, face);
+}
+
 void questionMark(Canvas& c) {
   const Shape disc = circle(32, 32, 28.5);
   c.fill(moved(disc, 1.0, 1.5), solid(hex(0x000000, 0.4)), 0.5, 2.0);
@@ -296,10 +304,7 @@ void questionMark(Canvas& c) {
   c.shade(intersect(circle(32, 32, 24.5), circle(32, -4, 32)), solid(hex(0xFFFFFF, 0.22)), 1.0);
   const Shape hook = stroke(arc(32, 23, 8.5, 165, 395, 40) + std::vector<Pt>{{32, 36.5}, {32, 38.5}}, 7);
   const Shape dot = circle(32, 47.5, 4.2);
-  const Shape mark = unite(hook, dot);
-  c.fill(moved(mark, 1.0, 1.6), solid(hex(0x000000, 0.45)), 0.5, 2.0);
-  c.fill(mark, solid(hex(0x0B1C44, 0.6)), 0.9);
-  c.fill(mark, linear(0, 12, hex(0xFFFFFF), 0, 52, hex(0xDDE4EE)));
+  raisedGlyph(c, unite(hook, dot), hex(0x0B1C44, 0.6), linear(0, 12, hex(0xFFFFFF), 0, 52, hex(0xDDE4EE)));
 }
 
 void redCross(Canvas& c) {
@@ -309,9 +314,7 @@ void redCross(Canvas& c) {
   c.fill(roundRect(6.5, 6.5, 57.5, 57.5, 9), linear(0, 6, hex(0xF0574A), 0, 58, hex(0xA4121A)));
   c.shade(intersect(roundRect(8, 8, 56, 56, 8), circle(32, -40, 68)), solid(hex(0xFFFFFF, 0.2)), 1.0);
   const Shape cross = unite(stroke({{20, 20}, {44, 44}}, 9), stroke({{44, 20}, {20, 44}}, 9));
-  c.fill(moved(cross, 1.0, 1.6), solid(hex(0x000000, 0.45)), 0.5, 2.0);
-  c.fill(cross, solid(hex(0x3E0808, 0.6)), 0.9);
-  c.fill(cross, linear(0, 15, hex(0xFFFFFF), 0, 49, hex(0xEBDDDD)));
+  raisedGlyph(c, cross, hex(0x3E0808, 0.6), linear(0, 15, hex(0xFFFFFF), 0, 49, hex(0xEBDDDD)));
 }
 
 Canvas toolbarStrip() {
