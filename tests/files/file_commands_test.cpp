@@ -142,7 +142,9 @@ protected:
         GetTempPathA(MAX_PATH, tempFolder);
         static int counter = 0;
         folder_ = std::string(tempFolder) + "tessivar-files-" + std::to_string(GetCurrentProcessId()) + "-" +
-                  std::to_string(++counter);
+                  std::to_string(GetTickCount()) + "-" + std::to_string(++counter);
+        // The dialogs move the current folder to where they browsed; it must not stay in ours.
+        GetCurrentDirectoryA(MAX_PATH, previousFolder_);
         ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr)) << folder_;
     }
 
@@ -150,7 +152,9 @@ protected:
     {
         DestroyWindow(mainWindow_);
         g_app = AppState{};
+        SetCurrentDirectoryA(previousFolder_);
         RemoveTree(folder_);
+        EXPECT_EQ(GetFileAttributesA(folder_.c_str()), INVALID_FILE_ATTRIBUTES) << "left behind: " << folder_;
     }
 
     std::string PathOf(const std::string& name) const { return folder_ + "\\" + name; }
@@ -180,6 +184,7 @@ protected:
     HWND mainWindow_ = nullptr;
     HWND editor_ = nullptr;
     std::string folder_;
+    char previousFolder_[MAX_PATH] = {};
 };
 
 // --- Open -------------------------------------------------------------------------------------
@@ -471,13 +476,10 @@ TEST_F(FileCommandsTest, OpenCommandOpensTheFileChosenInTheDialog)
 TEST_F(FileCommandsTest, OpenDialogStartsInTheCurrentFolder)
 {
     WriteBytes(PathOf("here.txt"), "here");
-    char previousFolder[MAX_PATH] = {};
-    GetCurrentDirectoryA(MAX_PATH, previousFolder);
     ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
     ModalDriver driver;
     driver.Then(TypeNameAndPress("here.txt", IDOK));
     std::string path = OpenFileDialog(g_app.instance, mainWindow_, "Open File", g_app.filterText, "");
-    SetCurrentDirectoryA(previousFolder);
     EXPECT_TRUE(driver.AllHandled());
     EXPECT_EQ(path, PathOf("here.txt"));
 }
