@@ -560,4 +560,19 @@ TEST_F(FileCommandsTest, SaveCommandAsksBeforeReplacingAFile)
         EXPECT_EQ(ListFolder(folder_), std::vector<std::string>{"existing.txt"});
     }
 }
+
+TEST_F(FileCommandsTest, PathsOf200CharactersGoThroughBothDialogs)
+{
+    const std::string path = LongPath(200);
+    ModalDriver driver;
+    driver.Then(TypeNameAndPress(path, IDOK));
+    EXPECT_TRUE(RunSaveCommand(mainWindow_));
+    SetEditorText(editor_, "replaced before opening");
+    driver.Then(TypeNameAndPress(path, IDOK));
+    EXPECT_TRUE(RunOpenCommand(mainWindow_));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(ReadBytes(path).bytes, kPreviousText);
+    EXPECT_EQ(GetEditorText(editor_), kPreviousText);
+    EXPECT_EQ(Caption(), path);
+}
 }  // namespace
