@@ -272,6 +272,10 @@ TEST_F(FileCommandsTest, OpenWhoseReadFailsPartWayPutsThePreviousTextBack)
     ModalDriver driver;
     driver.Then(RecordNotice(notice));
     EXPECT_FALSE(OpenFileIntoEditor(mainWindow_, path));
+    // Had the command not connected, the writer would wait for a reader for ever.
+    HANDLE lateReader = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (lateReader != INVALID_HANDLE_VALUE)
+        CloseHandle(lateReader);
     writer.join();
     EXPECT_TRUE(driver.AllHandled());
     EXPECT_EQ(written, part.size());
