@@ -1,8 +1,38 @@
 #include "about/about_dialog.h"
 
+#include <string>
+
+namespace {
+const int kOkButton = 1000;
+const int kAboutText = 65000;
+
+std::string MakeAboutText()
+{
+    return "Tessivar 1.0\r\n"
+           "Copyright (C) 2026 Tessivar developers\r\n"
+           "\r\n"
+           "This tool accepts ANSI plain text and converts it to 2 byte\r\n"
+           "UNICODE DW assembler notation.\r\n"
+           "\r\n"
+           "Either paste the text into the edit window or open an ANSI\r\n"
+           "text file then click on the convert toolbar button to convert\r\n"
+           "the text to DW notation.";
+}
+}  // namespace
+
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    if (message == WM_COMMAND && wParam == 1000)
-        EndDialog(dialog, 0);
+    // Nothing is reported as handled, so the dialog manager carries on with every message; only
+    // OK's plain click and SC_CLOSE close the box, and Esc (IDCANCEL) leaves it open.
+    if (message == WM_INITDIALOG) {
+        SetWindowTextA(dialog, "  About Tessivar");
+        SetWindowTextA(GetDlgItem(dialog, kAboutText), MakeAboutText().c_str());
+    } else if (message == WM_COMMAND) {
+        if (static_cast<INT32>(wParam) == kOkButton)
+            EndDialog(dialog, 0);
+    } else if (message == WM_SYSCOMMAND) {
+        if (wParam == SC_CLOSE)
+            EndDialog(dialog, 0);
+    }
     return 0;
 }

@@ -1,17 +1,196 @@
 #include "files/file_commands.h"
 
+#include <commdlg.h>
+
+#include "convert/convert_command_win.h"
+#include "shell/app_state.h"
+
+namespace {
+const DWORD kPathBufferSize = 260;
+const DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;
+const DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES;
+const WORD kAppIcon = 2;
+
+// Both dialogs are the same request but for their flags and the platform call.
+std::string RunFileDialog(BOOL(WINAPI* showDialog)(LPOPENFILENAMEA), DWORD flags, HINSTANCE instance,
+                          HWND owner, const std::string& title, const std::string& filter,
+                          const std::string& initialFolder)
+{
+    char currentFolder[kPathBufferSize] = {};
+    if (initialFolder.empty())
+        GetCurrentDirectoryA(kPathBufferSize, currentFolder);
+
+    char file[kPathBufferSize] = {};
+    OPENFILENAMEA request = {};
+    request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    request.hwndOwner = owner;
+    request.hInstance = instance;
+    request.lpstrFilter = filter.c_str();
+    request.lpstrFile = file;
+    request.nMaxFile = kPathBufferSize;
+    request.lpstrInitialDir = initialFolder.empty() ? currentFolder : initialFolder.c_str();
+    request.lpstrTitle = title.c_str();
+    request.Flags = flags;
+    if (!showDialog(&request))
+        return std::string();
+    return file;
+}
+
+std::string DescribeSystemError(DWORD error)
+{
+    char* text = nullptr;
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string reason = length != 0 ? std::string(text, length) : "Error " + std::to_string(error) + ".";
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
+void ShowFileFailure(HWND owner, const std::string& what, const std::string& path, DWORD error)
+{
+    ShowNotice(owner, what + "\r\n" + path + "\r\n\r\n" + DescribeSystemError(error), "Sorry ....",
+               MB_OK, kAppIcon);
+}
+
+// A callback's non-zero result ends the stream and becomes EDITSTREAM::dwError, so it carries
+// the system's error code for the command to report.
+DWORD StreamFailure(DWORD error, DWORD fallback)
+{
+    return error != 0 ? error : fallback;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t separator = path.find_last_of("\\/");
+    if (separator == std::string::npos)
+        return ".";
+    return path.substr(0, separator + 1);
+}
+
+// Streams the editor's text into `file` and makes it durable; returns 0 or the system's error.
+DWORD WriteEditorText(HANDLE file)
+{
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(file), 0, StreamOutToFile};
+    SendMessageA(g_app.editor, EM_STREAMOUT, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+    if (stream.dwError != 0)
+        return stream.dwError;
+    if (!FlushFileBuffers(file))
+        return GetLastError();
+    return 0;
+}
+
+// Writes the editor's text to a new file at `tempPath`; returns 0 or the system's error.
+DWORD WriteEditorTextToNewFile(const char* tempPath)
+{
+    HANDLE file = CreateFileA(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    DWORD error = WriteEditorText(file);
+    if (!CloseHandle(file) && error == 0)
+        error = GetLastError();
+    return error;
+}
+}  // namespace
+
 std::string MakeFileFilterText()
 {
     static const char filter[] = "All Files\0*.*\0Txt Files\0*.txt\0Ini Files\0*.ini\0";
     return std::string(filter, sizeof filter);  // the array's own NUL closes the list
 }
 
-bool RunOpenCommand(HWND)
+std::string OpenFileDialog(HINSTANCE instance, HWND owner, const std::string& title,
+                           const std::string& filter, const std::string& initialFolder)
 {
-    return false;
+    return RunFileDialog(GetOpenFileNameA, kOpenFlags, instance, owner, title, filter, initialFolder);
 }
 
-bool RunSaveCommand(HWND)
+std::string SaveFileDialog(HINSTANCE instance, HWND owner, const std::string& title,
+                           const std::string& filter, const std::string& initialFolder)
 {
-    return false;
+    return RunFileDialog(GetSaveFileNameA, kSaveFlags, instance, owner, title, filter, initialFolder);
+}
+
+DWORD CALLBACK StreamInFromFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb)
+{
+    DWORD read = 0;
+    BOOL ok = ReadFile(reinterpret_cast<HANDLE>(dwCookie), pbBuff, static_cast<DWORD>(cb), &read, nullptr);
+    *pcb = static_cast<LONG>(read);
+    // A short read is only the end of the file; the next call reports 0 bytes.
+    return ok ? 0 : StreamFailure(GetLastError(), ERROR_READ_FAULT);
+}
+
+DWORD CALLBACK StreamOutToFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb)
+{
+    DWORD written = 0;
+    BOOL ok = WriteFile(reinterpret_cast<HANDLE>(dwCookie), pbBuff, static_cast<DWORD>(cb), &written, nullptr);
+    *pcb = static_cast<LONG>(written);
+    if (!ok)
+        return StreamFailure(GetLastError(), ERROR_WRITE_FAULT);
+    return written == static_cast<DWORD>(cb) ? 0 : ERROR_WRITE_FAULT;
+}
+
+bool OpenFileIntoEditor(HWND owner, const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        ShowFileFailure(owner, "The file could not be opened:", path, GetLastError());
+        return false;
+    }
+    // The editor drops its text before the first read, so a read that fails part-way would leave
+    // a truncated file in its place; keep the text to put back.
+    std::string previousText = GetEditorText(g_app.editor);
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(file), 0, StreamInFromFile};
+    SendMessageA(g_app.editor, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+    CloseHandle(file);
+    if (stream.dwError != 0) {
+        SetEditorText(g_app.editor, previousText);
+        ShowFileFailure(owner, "The file could not be read whole; the editor keeps its text:", path,
+                        stream.dwError);
+        return false;
+    }
+    SetWindowTextA(owner, path.c_str());
+    return true;
+}
+
+bool SaveEditorToFile(HWND owner, const std::string& path)
+{
+    // The text goes to a new file beside the target, which replaces the target only once every
+    // byte is on disk: a failed save never leaves the old file cut short.
+    char tempPath[MAX_PATH] = {};
+    if (GetTempFileNameA(FolderOf(path).c_str(), "tsv", 0, tempPath) == 0) {
+        ShowFileFailure(owner, "The file could not be saved; it is left as it was:", path, GetLastError());
+        return false;
+    }
+    DWORD error = WriteEditorTextToNewFile(tempPath);
+    if (error == 0 && !MoveFileExA(tempPath, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = GetLastError();
+    if (error != 0) {
+        DeleteFileA(tempPath);
+        ShowFileFailure(owner, "The file could not be saved; it is left as it was:", path, error);
+        return false;
+    }
+    return true;
+}
+
+bool RunOpenCommand(HWND hwnd)
+{
+    std::string path = OpenFileDialog(g_app.instance, hwnd, "Open File", g_app.filterText, "");
+    if (path.empty())
+        return false;
+    OpenFileIntoEditor(hwnd, path);
+    return true;
+}
+
+bool RunSaveCommand(HWND hwnd)
+{
+    std::string path = SaveFileDialog(g_app.instance, hwnd, "Save File As ...", g_app.filterText, "");
+    if (path.empty())
+        return false;
+    SaveEditorToFile(hwnd, path);
+    return true;
 }

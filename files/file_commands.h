@@ -16,6 +16,12 @@ std::string SaveFileDialog(HINSTANCE instance, HWND owner, const std::string& ti
 DWORD CALLBACK StreamInFromFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb);
 DWORD CALLBACK StreamOutToFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb);
 
+// The command bodies once a path is chosen. Each reports its own failure in a notice owned by
+// `owner`, leaving the editor, the caption and any existing file as they were, and returns
+// whether the whole file was read or written.
+bool OpenFileIntoEditor(HWND owner, const std::string& path);
+bool SaveEditorToFile(HWND owner, const std::string& path);
+
 // The commands. Each returns false when the dialog was cancelled (the window procedure then
 // returns 0 at once), true otherwise.
 bool RunOpenCommand(HWND hwnd);

@@ -8,8 +8,12 @@ status=0
 ctest --preset native -j "$(nproc)" || status=1
 # Only the import checks run for the 32-bit tree: 32-bit Wine cannot run on this kernel.
 ctest --test-dir build/win32 -L imports --output-on-failure || status=1
+# A small disk for the save-onto-a-full-disk test; where mounting is not allowed, that test skips.
+full_disk=$(mktemp -d)
+mount -t tmpfs -o size=64k tessivar-full "$full_disk" 2>/dev/null && export TESSIVAR_FULL_DISK_DIR="$full_disk"
 WINEPREFIX="$PWD/build/win64/wineprefix" scripts/with-display.sh sh -c '
   trap "wineserver -k 2>/dev/null || true" EXIT
   ctest --preset win64 -j 1' || status=1
+umount "$full_disk" 2>/dev/null || true; rmdir "$full_disk" 2>/dev/null || true
 [ $status -eq 0 ] && echo "all tests passed" || echo "TESTS FAILED"
 exit $status

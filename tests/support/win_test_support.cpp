@@ -12,6 +12,15 @@ BOOL CALLBACK CollectDialog(HWND hwnd, LPARAM lParam)
         found->push_back(hwnd);
     return TRUE;
 }
+
+// Some boxes ignore IDCANCEL and WM_CLOSE (the About box closes only by OK or SC_CLOSE); every
+// box of this thread runs a DialogBox modal loop, which EndDialog ends.
+void ForceClose(HWND box)
+{
+    PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+    PostMessageA(box, WM_CLOSE, 0, 0);
+    EndDialog(box, IDCANCEL);
+}
 }  // namespace
 
 std::string GetWindowTextString(HWND hwnd)
@@ -83,10 +92,8 @@ void ModalDriver::Poll()
     bool expired = static_cast<LONG>(deadline_ - GetTickCount()) <= 0;
     if (expired && !boxes.empty()) {
         timedOut_ = true;
-        for (HWND box : boxes) {
-            PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-            PostMessageA(box, WM_CLOSE, 0, 0);
-        }
+        for (HWND box : boxes)
+            ForceClose(box);
     } else if (expired && !actions_.empty()) {
         timedOut_ = true;
         actions_.clear();
@@ -97,8 +104,7 @@ void ModalDriver::Poll()
             seen_.push_back(box);
             if (actions_.empty()) {
                 ++strays_;
-                PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
-                PostMessageA(box, WM_CLOSE, 0, 0);
+                ForceClose(box);
             } else {
                 Action action = std::move(actions_.front());
                 actions_.pop_front();

@@ -1,0 +1,582 @@
+#include "files/file_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "convert/convert_command_win.h"
+#include "shell/app_state.h"
+#include "tests/support/win_test_support.h"
+
+namespace {
+const char kPreviousText[] = "text typed before\r\nsecond line";
+const char kOwnerClass[] = "TessivarFilesTestOwner";
+const int kFileNameBox = 1148;
+const int kFilterTypeBox = 1136;  // cmb1
+
+// A file's bytes, or no bytes and `exists` false.
+struct FileBytes {
+    bool exists;
+    std::string bytes;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_EQ(written, bytes.size()) << path;
+}
+
+FileBytes ReadBytes(const std::string& path)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return {false, ""};
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read != 0)
+        bytes.append(buffer, read);
+    CloseHandle(file);
+    return {true, bytes};
+}
+
+std::vector<std::string> ListFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void RemoveTree(const std::string& folder)
+{
+    for (const std::string& name : ListFolder(folder)) {
+        std::string path = folder + "\\" + name;
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!DeleteFileA(path.c_str()))
+            RemoveTree(path);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+std::string SystemText(DWORD error)
+{
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                   sizeof text, nullptr);
+    std::string reason = text;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
+// What a failure notice showed, read while it was open.
+struct Notice {
+    std::string text;
+    HWND owner = nullptr;
+    HICON icon = nullptr;
+};
+
+ModalDriver::Action RecordNotice(Notice& notice)
+{
+    return [&notice](HWND box) {
+        notice.text = MessageBoxText(box);
+        notice.owner = GetWindow(box, GW_OWNER);
+        notice.icon = reinterpret_cast<HICON>(SendDlgItemMessageA(box, 1088, STM_GETICON, 0, 0));
+        CloseBoxWith(box, IDOK);
+    };
+}
+
+ModalDriver::Action TypeNameAndPress(const std::string& name, int button)
+{
+    return [name, button](HWND dialog) {
+        SendMessageA(dialog, CDM_SETCONTROLTEXT, kFileNameBox, reinterpret_cast<LPARAM>(name.c_str()));
+        CloseBoxWith(dialog, button);
+    };
+}
+
+// A top-level owner window with a rich edit child, standing in for the main window.
+class FileCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(LoadLibraryA("RICHED20.DLL"), nullptr);
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = kOwnerClass;
+        RegisterClassA(&windowClass);
+        mainWindow_ = CreateWindowExA(0, kOwnerClass, "Tessivar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600,
+                                      400, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(mainWindow_, nullptr);
+        editor_ = CreateWindowExA(0, "RichEdit20A", nullptr, 0x543001C4, 0, 0, 600, 400, mainWindow_, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(editor_, nullptr);
+        g_app.instance = GetModuleHandleA(nullptr);
+        g_app.mainWindow = mainWindow_;
+        g_app.editor = editor_;
+        g_app.filterText = MakeFileFilterText();
+        g_app.appTitle = "Tessivar";
+        SetEditorText(editor_, kPreviousText);
+
+        char tempFolder[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, tempFolder);
+        static int counter = 0;
+        folder_ = std::string(tempFolder) + "tessivar-files-" + std::to_string(GetCurrentProcessId()) + "-" +
+                  std::to_string(GetTickCount()) + "-" + std::to_string(++counter);
+        // The dialogs move the current folder to where they browsed; it must not stay in ours.
+        GetCurrentDirectoryA(MAX_PATH, previousFolder_);
+        ASSERT_TRUE(CreateDirectoryA(folder_.c_str(), nullptr)) << folder_;
+    }
+
+    void TearDown() override
+    {
+        DestroyWindow(mainWindow_);
+        g_app = AppState{};
+        SetCurrentDirectoryA(previousFolder_);
+        RemoveTree(folder_);
+        EXPECT_EQ(GetFileAttributesA(folder_.c_str()), INVALID_FILE_ATTRIBUTES) << "left behind: " << folder_;
+    }
+
+    std::string PathOf(const std::string& name) const { return folder_ + "\\" + name; }
+
+    // A path of exactly `length` characters inside the test folder, its folders made.
+    std::string LongPath(size_t length) const
+    {
+        const std::string name = "long-name.txt";
+        std::string subfolder = folder_ + "\\" + std::string(length - folder_.size() - 2 - name.size(), 'd');
+        CreateDirectoryA(subfolder.c_str(), nullptr);
+        return subfolder + "\\" + name;
+    }
+
+    std::string Caption() const { return GetWindowTextString(mainWindow_); }
+
+    // A failed command leaves the editor and the caption alone and says why, in its own notice.
+    void ExpectNothingChangedAndNotice(const Notice& notice, const std::string& path, const std::string& reason)
+    {
+        EXPECT_EQ(GetEditorText(editor_), kPreviousText);
+        EXPECT_EQ(Caption(), "Tessivar");
+        EXPECT_NE(notice.text.find(path), std::string::npos) << notice.text;
+        EXPECT_NE(notice.text.find(reason), std::string::npos) << notice.text << "\nwanted: " << reason;
+        EXPECT_EQ(notice.owner, mainWindow_);
+        EXPECT_EQ(notice.icon, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(2)));
+    }
+
+    HWND mainWindow_ = nullptr;
+    HWND editor_ = nullptr;
+    std::string folder_;
+    char previousFolder_[MAX_PATH] = {};
+};
+
+// --- Open -------------------------------------------------------------------------------------
+
+TEST_F(FileCommandsTest, OpenReadsTheFileByteForByteAndShowsItsPath)
+{
+    std::string bytes = "first line\r\n\tindented\tand tabbed\r\n";
+    for (int value = 0x80; value <= 0xFF; ++value)
+        bytes += static_cast<char>(value);
+    bytes += "\r\nlast line without a line end";
+
+    for (const std::string& path : {PathOf("plain.txt"), LongPath(200)}) {
+        SCOPED_TRACE(path);
+        WriteBytes(path, bytes);
+        ModalDriver driver;
+        EXPECT_TRUE(OpenFileIntoEditor(mainWindow_, path));
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(GetEditorText(editor_), bytes);
+        EXPECT_EQ(Caption(), path);
+    }
+}
+
+TEST_F(FileCommandsTest, OpenOfAnEmptyFileEmptiesTheEditor)
+{
+    WriteBytes(PathOf("empty.txt"), "");
+    ModalDriver driver;
+    EXPECT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("empty.txt")));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(GetEditorText(editor_), "");
+    EXPECT_EQ(Caption(), PathOf("empty.txt"));
+}
+
+TEST_F(FileCommandsTest, OpenThatCannotOpenTheFileChangesNothingAndSaysWhy)
+{
+    struct Case {
+        const char* what;
+        std::function<std::string()> prepare;  // returns the path to open
+        DWORD error;
+    };
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    const Case cases[] = {
+        {"missing file", [&] { return PathOf("missing.txt"); }, ERROR_FILE_NOT_FOUND},
+        {"file locked by another handle",
+         [&] {
+             WriteBytes(PathOf("locked.txt"), "held elsewhere");
+             holder = CreateFileA(PathOf("locked.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+             return PathOf("locked.txt");
+         },
+         ERROR_SHARING_VIOLATION},
+        {"directory", [&] { return folder_; }, ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = c.prepare();
+        Notice notice;
+        ModalDriver driver;
+        driver.Then(RecordNotice(notice));
+        EXPECT_FALSE(OpenFileIntoEditor(mainWindow_, path));
+        EXPECT_TRUE(driver.AllHandled());
+        ExpectNothingChangedAndNotice(notice, path, SystemText(c.error));
+        if (holder != INVALID_HANDLE_VALUE)
+            CloseHandle(holder);
+        holder = INVALID_HANDLE_VALUE;
+    }
+}
+
+// A named pipe delivers part of a text and then breaks, as a file whose read fails part-way does.
+TEST_F(FileCommandsTest, OpenWhoseReadFailsPartWayPutsThePreviousTextBack)
+{
+    const std::string path = "\\\\.\\pipe\\tessivar-files-" + std::to_string(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeA(path.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536,
+                                     65536, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    const std::string part(20000, 'p');
+    DWORD written = 0;
+    std::thread writer([&] {
+        ConnectNamedPipe(server, nullptr);
+        WriteFile(server, part.data(), static_cast<DWORD>(part.size()), &written, nullptr);
+        FlushFileBuffers(server);  // returns once the reader has taken every byte
+        CloseHandle(server);
+    });
+
+    Notice notice;
+    ModalDriver driver;
+    driver.Then(RecordNotice(notice));
+    EXPECT_FALSE(OpenFileIntoEditor(mainWindow_, path));
+    // Had the command not connected, the writer would wait for a reader for ever.
+    HANDLE lateReader = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (lateReader != INVALID_HANDLE_VALUE)
+        CloseHandle(lateReader);
+    writer.join();
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(written, part.size());
+    ExpectNothingChangedAndNotice(notice, path, SystemText(ERROR_BROKEN_PIPE));
+}
+
+// --- Save -------------------------------------------------------------------------------------
+
+TEST_F(FileCommandsTest, SaveWritesTheEditorTextExactlyAndLeavesTheCaption)
+{
+    const std::string text = "dw \"a\",9,13,10\r\n\xE9\xFF tail";
+    SetEditorText(editor_, text);
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* oldBytes;  // nullptr: no file there yet
+    };
+    const Case cases[] = {
+        {"new file", PathOf("new.asm"), nullptr},
+        {"longer existing file", PathOf("longer.asm"), "an older and much longer text than the one saved\r\n\r\n"},
+        {"path of 200 characters", LongPath(200), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.oldBytes)
+            WriteBytes(c.path, c.oldBytes);
+        std::string folder = c.path.substr(0, c.path.find_last_of('\\'));
+        std::vector<std::string> expectedNames = ListFolder(folder);
+        expectedNames.push_back(c.path.substr(folder.size() + 1));
+        std::sort(expectedNames.begin(), expectedNames.end());
+        expectedNames.erase(std::unique(expectedNames.begin(), expectedNames.end()), expectedNames.end());
+
+        ModalDriver driver;
+        EXPECT_TRUE(SaveEditorToFile(mainWindow_, c.path));
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(ReadBytes(c.path).bytes, text);
+        EXPECT_EQ(Caption(), "Tessivar");
+        EXPECT_EQ(ListFolder(folder), expectedNames);  // no temporary file left beside it
+    }
+}
+
+TEST_F(FileCommandsTest, OpenThenSaveGivesBackTheSameBytesNulIncluded)
+{
+    const std::string bytes("before\0after\r\n\x80\x9F\t\r\n", 20);
+    WriteBytes(PathOf("in.bin"), bytes);
+    ModalDriver driver;
+    ASSERT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("in.bin")));
+    ASSERT_TRUE(SaveEditorToFile(mainWindow_, PathOf("out.bin")));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(ReadBytes(PathOf("out.bin")).bytes, bytes);
+}
+
+class SaveFailureTest : public FileCommandsTest {
+protected:
+    // Saves over `path`, which holds `oldBytes`, expecting a refusal for one of `reasons`; then
+    // checks that the old file, the editor and the caption are unchanged and no file was added.
+    void ExpectSaveRefused(const std::string& path, const std::string& oldBytes,
+                           const std::vector<DWORD>& reasons, const std::function<void()>& release = [] {})
+    {
+        std::string folder = path.substr(0, path.find_last_of('\\'));
+        std::vector<std::string> before = ListFolder(folder);
+        Notice notice;
+        ModalDriver driver;
+        driver.Then(RecordNotice(notice));
+        EXPECT_FALSE(SaveEditorToFile(mainWindow_, path));
+        EXPECT_TRUE(driver.AllHandled());
+        release();
+        EXPECT_EQ(ReadBytes(path).bytes, oldBytes);
+        EXPECT_EQ(ListFolder(folder), before);
+        bool named = std::any_of(reasons.begin(), reasons.end(), [&](DWORD error) {
+            return notice.text.find(SystemText(error)) != std::string::npos;
+        });
+        EXPECT_TRUE(named) << notice.text;
+        ExpectNothingChangedAndNotice(notice, path, "");
+    }
+};
+
+TEST_F(SaveFailureTest, OverAFileLockedByAnotherHandle)
+{
+    WriteBytes(PathOf("locked.txt"), "the old text\r\n");
+    HANDLE holder = CreateFileA(PathOf("locked.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    ExpectSaveRefused(PathOf("locked.txt"), "the old text\r\n", {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION},
+                      [&] { CloseHandle(holder); });
+}
+
+TEST_F(SaveFailureTest, OverAReadOnlyFile)
+{
+    // Wine keeps the read-only attribute as missing write bits, which root's writes ignore.
+    WriteBytes(PathOf("probe-from"), "x");
+    WriteBytes(PathOf("probe-to"), "y");
+    SetFileAttributesA(PathOf("probe-to").c_str(), FILE_ATTRIBUTE_READONLY);
+    bool replaceable = MoveFileExA(PathOf("probe-from").c_str(), PathOf("probe-to").c_str(), MOVEFILE_REPLACE_EXISTING);
+    SetFileAttributesA(PathOf("probe-to").c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(PathOf("probe-from").c_str());
+    DeleteFileA(PathOf("probe-to").c_str());
+    if (replaceable)
+        GTEST_SKIP() << "this platform lets the process replace a read-only file (Wine run as root), so the "
+                        "fault cannot be produced";
+
+    WriteBytes(PathOf("read-only.txt"), "the old text\r\n");
+    SetFileAttributesA(PathOf("read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    ExpectSaveRefused(PathOf("read-only.txt"), "the old text\r\n", {ERROR_ACCESS_DENIED});
+}
+
+TEST_F(SaveFailureTest, OntoAFullDisk)
+{
+    const char* unixFolder = std::getenv("TESSIVAR_FULL_DISK_DIR");
+    if (unixFolder == nullptr || *unixFolder == '\0')
+        GTEST_SKIP() << "TESSIVAR_FULL_DISK_DIR is not set: scripts/test.sh sets it when it may mount a "
+                        "small tmpfs";
+    std::string folder = std::string("Z:") + unixFolder;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    ULARGE_INTEGER available = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) << folder;
+    if (available.QuadPart > 1024 * 1024)
+        GTEST_SKIP() << folder << " has more than 1 MB free, so it is not the small disk this test fills";
+
+    const std::string path = folder + "\\old.txt";
+    WriteBytes(path, "the old text\r\n");
+    std::string line(998, 'f');
+    std::string text;
+    while (text.size() < available.QuadPart + 8192)
+        text += line + "\r\n";
+    SetEditorText(editor_, text);
+    std::vector<std::string> before = ListFolder(folder);
+    Notice notice;
+    ModalDriver driver;
+    driver.Then(RecordNotice(notice));
+    EXPECT_FALSE(SaveEditorToFile(mainWindow_, path));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(ListFolder(folder), before);
+    EXPECT_EQ(ReadBytes(path).bytes, "the old text\r\n");
+    DeleteFileA(path.c_str());
+    EXPECT_EQ(GetEditorText(editor_), text);
+    EXPECT_EQ(Caption(), "Tessivar");
+    EXPECT_NE(notice.text.find(path), std::string::npos) << notice.text;
+    EXPECT_NE(notice.text.find(SystemText(ERROR_DISK_FULL)), std::string::npos) << notice.text;
+    EXPECT_EQ(notice.owner, mainWindow_);
+}
+
+// --- Stream callbacks ---------------------------------------------------------------------------
+
+TEST_F(FileCommandsTest, StreamCallbacksReportFailuresToTheEditor)
+{
+    // A handle opened for reading only cannot be written, and one for writing only cannot be read.
+    WriteBytes(PathOf("callback.txt"), "abc");
+    HANDLE readOnly = CreateFileA(PathOf("callback.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE writeOnly = CreateFileA(PathOf("callback.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    BYTE buffer[16] = {};
+    LONG count = -1;
+
+    EXPECT_EQ(StreamInFromFile(reinterpret_cast<DWORD_PTR>(readOnly), buffer, sizeof buffer, &count), 0u);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(StreamInFromFile(reinterpret_cast<DWORD_PTR>(readOnly), buffer, sizeof buffer, &count), 0u);
+    EXPECT_EQ(count, 0);  // the end of the file ends the stream without an error
+    EXPECT_NE(StreamInFromFile(reinterpret_cast<DWORD_PTR>(writeOnly), buffer, sizeof buffer, &count), 0u);
+    EXPECT_EQ(count, 0);
+
+    EXPECT_NE(StreamOutToFile(reinterpret_cast<DWORD_PTR>(readOnly), buffer, sizeof buffer, &count), 0u);
+    EXPECT_EQ(count, 0);
+    BYTE text[2] = {'x', 'y'};
+    EXPECT_EQ(StreamOutToFile(reinterpret_cast<DWORD_PTR>(writeOnly), text, 2, &count), 0u);
+    EXPECT_EQ(count, 2);
+    CloseHandle(readOnly);
+    CloseHandle(writeOnly);
+    EXPECT_EQ(ReadBytes(PathOf("callback.txt")).bytes, "xyc");
+}
+
+// --- The commands through the real dialogs ------------------------------------------------------
+
+TEST_F(FileCommandsTest, OpenCommandOpensTheFileChosenInTheDialog)
+{
+    WriteBytes(PathOf("chosen.txt"), "chosen text\r\n");
+    std::string title;
+    std::vector<std::string> filters;
+    LRESULT selectedFilter = -1;
+    ModalDriver driver;
+    driver.Then([&](HWND dialog) {
+        title = GetWindowTextString(dialog);
+        HWND filterBox = GetDlgItem(dialog, kFilterTypeBox);
+        for (LRESULT i = 0; i < SendMessageA(filterBox, CB_GETCOUNT, 0, 0); ++i) {
+            char item[64] = {};
+            SendMessageA(filterBox, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+            filters.push_back(item);
+        }
+        selectedFilter = SendMessageA(filterBox, CB_GETCURSEL, 0, 0);
+        TypeNameAndPress(PathOf("chosen.txt"), IDOK)(dialog);
+    });
+    EXPECT_TRUE(RunOpenCommand(mainWindow_));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(title, "Open File");
+    EXPECT_EQ(filters, (std::vector<std::string>{"All Files", "Txt Files", "Ini Files"}));
+    EXPECT_EQ(selectedFilter, 0);
+    EXPECT_EQ(GetEditorText(editor_), "chosen text\r\n");
+    EXPECT_EQ(Caption(), PathOf("chosen.txt"));
+}
+
+TEST_F(FileCommandsTest, OpenDialogStartsInTheCurrentFolder)
+{
+    WriteBytes(PathOf("here.txt"), "here");
+    ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+    ModalDriver driver;
+    driver.Then(TypeNameAndPress("here.txt", IDOK));
+    std::string path = OpenFileDialog(g_app.instance, mainWindow_, "Open File", g_app.filterText, "");
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(path, PathOf("here.txt"));
+}
+
+TEST_F(FileCommandsTest, OpenDialogAcceptsOnlyAnExistingFile)
+{
+    std::string refusal;
+    ModalDriver driver;
+    driver.Then(TypeNameAndPress(PathOf("not-there.txt"), IDOK))
+        .Then([&](HWND box) {
+            refusal = MessageBoxText(box);
+            CloseBoxWith(box, IDOK);
+            CloseBoxWith(GetWindow(box, GW_OWNER), IDCANCEL);  // the open dialog, still open
+        });
+    EXPECT_FALSE(RunOpenCommand(mainWindow_));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_FALSE(refusal.empty());  // the dialog's own "does not exist" box
+    EXPECT_EQ(GetEditorText(editor_), kPreviousText);
+    EXPECT_EQ(Caption(), "Tessivar");
+}
+
+TEST_F(FileCommandsTest, CancelledDialogsChangeNothing)
+{
+    WriteBytes(PathOf("typed.txt"), "on disk");
+    for (bool (*command)(HWND) : {RunOpenCommand, RunSaveCommand}) {
+        ModalDriver driver;
+        driver.Then(TypeNameAndPress(PathOf("typed.txt"), IDCANCEL));
+        EXPECT_FALSE(command(mainWindow_));
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(GetEditorText(editor_), kPreviousText);
+        EXPECT_EQ(Caption(), "Tessivar");
+        EXPECT_EQ(ReadBytes(PathOf("typed.txt")).bytes, "on disk");
+        EXPECT_EQ(ListFolder(folder_), std::vector<std::string>{"typed.txt"});
+    }
+}
+
+TEST_F(FileCommandsTest, SaveCommandAddsNoExtensionWhateverFilterIsSelected)
+{
+    std::string title;
+    ModalDriver driver;
+    driver.Then([&](HWND dialog) {
+        title = GetWindowTextString(dialog);
+        SendDlgItemMessageA(dialog, kFilterTypeBox, CB_SETCURSEL, 1, 0);  // "Txt Files"
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFilterTypeBox, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kFilterTypeBox)));
+        TypeNameAndPress(PathOf("plain"), IDOK)(dialog);
+    });
+    EXPECT_TRUE(RunSaveCommand(mainWindow_));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(title, "Save File As ...");
+    EXPECT_EQ(ListFolder(folder_), std::vector<std::string>{"plain"});
+    EXPECT_EQ(ReadBytes(PathOf("plain")).bytes, kPreviousText);
+    EXPECT_EQ(Caption(), "Tessivar");
+}
+
+TEST_F(FileCommandsTest, SaveCommandAsksBeforeReplacingAFile)
+{
+    struct Case {
+        int answer;
+        const char* expected;  // the file's bytes afterwards
+    };
+    const Case cases[] = {{IDNO, "older text"}, {IDYES, kPreviousText}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer == IDYES ? "yes" : "no");
+        WriteBytes(PathOf("existing.txt"), "older text");
+        std::string prompt;
+        ModalDriver driver;
+        driver.Then(TypeNameAndPress(PathOf("existing.txt"), IDOK)).Then([&](HWND box) {
+            prompt = MessageBoxText(box);
+            CloseBoxWith(box, c.answer);
+            if (c.answer == IDNO)
+                CloseBoxWith(GetWindow(box, GW_OWNER), IDCANCEL);
+        });
+        EXPECT_EQ(RunSaveCommand(mainWindow_), c.answer == IDYES);
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_FALSE(prompt.empty());
+        EXPECT_EQ(ReadBytes(PathOf("existing.txt")).bytes, c.expected);
+        EXPECT_EQ(ListFolder(folder_), std::vector<std::string>{"existing.txt"});
+    }
+}
+
+TEST_F(FileCommandsTest, PathsOf200CharactersGoThroughBothDialogs)
+{
+    const std::string path = LongPath(200);
+    ModalDriver driver;
+    driver.Then(TypeNameAndPress(path, IDOK));
+    EXPECT_TRUE(RunSaveCommand(mainWindow_));
+    SetEditorText(editor_, "replaced before opening");
+    driver.Then(TypeNameAndPress(path, IDOK));
+    EXPECT_TRUE(RunOpenCommand(mainWindow_));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(ReadBytes(path).bytes, kPreviousText);
+    EXPECT_EQ(GetEditorText(editor_), kPreviousText);
+    EXPECT_EQ(Caption(), path);
+}
+}  // namespace
