@@ -1,6 +1,7 @@
 #include "convert/dw_notation.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -83,68 +84,132 @@ size_t CountShortfallOneByOne(const unsigned char* text, size_t length)
 
 #if defined(__SSE2__)
 
-// Marks every byte below 32 and the double quote: a superset of the numeric bytes that ordinary
-// text seldom hits, so one check clears a whole run of letters, digits and spaces.
-__m128i MarkControlOrQuote(__m128i bytes)
+// A byte below 32 or the double quote: a superset of the numeric bytes that ordinary text seldom
+// hits. Flipping bit 1 moves the quote (34) down to 32, so one unsigned "at most 32" test finds
+// them all, and the lowest of several vectors answers for all of them at once.
+__m128i FlipQuoteDown(__m128i bytes)
 {
-    const __m128i flipped = _mm_xor_si128(bytes, _mm_set1_epi8(2));  // moves 34 down to 32
+    return _mm_xor_si128(bytes, _mm_set1_epi8(2));
+}
+
+__m128i MarkAtMost32(__m128i flipped)
+{
     return _mm_cmpeq_epi8(_mm_min_epu8(flipped, _mm_set1_epi8(32)), flipped);
 }
 
-size_t CountShortfall16(__m128i bytes)
+__m128i Load16(const unsigned char* text)
 {
-    const __m128i twoShort = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
-                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8(9)));
-    // 10 and 26 differ only in bit 4.
-    const __m128i tenOr26 = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(16)), _mm_set1_epi8(26));
-    const __m128i oneShort = _mm_or_si128(tenOr26, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(13)),
-                                                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(34))));
-    const __m128i weights = _mm_add_epi8(_mm_and_si128(twoShort, _mm_set1_epi8(2)),
-                                         _mm_and_si128(oneShort, _mm_set1_epi8(1)));
-    const __m128i sums = _mm_sad_epu8(weights, _mm_setzero_si128());
-    return static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
-           static_cast<size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
 }
 
+uint64_t MarkMask16(__m128i flipped, int shift)
+{
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(MarkAtMost32(flipped)))) << shift;
+}
+
+// Marked bytes are few in text, so after the vector test only they are looked up one by one.
 size_t CountShortfall(const unsigned char* text, size_t length)
 {
     size_t shortfall = 0;
     size_t i = 0;
     for (; i + 64 <= length; i += 64) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 16));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 32));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 48));
-        const __m128i marks = _mm_or_si128(_mm_or_si128(MarkControlOrQuote(a), MarkControlOrQuote(b)),
-                                           _mm_or_si128(MarkControlOrQuote(c), MarkControlOrQuote(d)));
-        if (_mm_movemask_epi8(marks) != 0) {
-            shortfall += CountShortfall16(a) + CountShortfall16(b) + CountShortfall16(c) + CountShortfall16(d);
+        const __m128i a = FlipQuoteDown(Load16(text + i));
+        const __m128i b = FlipQuoteDown(Load16(text + i + 16));
+        const __m128i c = FlipQuoteDown(Load16(text + i + 32));
+        const __m128i d = FlipQuoteDown(Load16(text + i + 48));
+        if (_mm_movemask_epi8(MarkAtMost32(_mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d)))) == 0) {
+            continue;
+        }
+        for (uint64_t marks = MarkMask16(a, 0) | MarkMask16(b, 16) | MarkMask16(c, 32) | MarkMask16(d, 48);
+             marks != 0; marks &= marks - 1) {
+            shortfall += 4 - kItems[text[i + static_cast<size_t>(__builtin_ctzll(marks))]].length;
         }
     }
     return shortfall + CountShortfallOneByOne(text + i, length - i);
 }
 
-// Four quoted items with their commas from four bytes: each byte lands between two quotes.
-void StoreQuotedItems(__m128i quotedBytes, char* out)
+// Each byte between two quotes and followed by a comma: 16 bytes of output for 4 of input.
+// quotedBytes holds the bytes in the high halves of 16-bit lanes whose low halves are quotes.
+__m128i QuotedItemsLow(__m128i quotedBytes)
 {
-    const __m128i closeAndComma = _mm_set1_epi16(0x2C22);  // '"' then ','
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(quotedBytes, closeAndComma));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(quotedBytes, closeAndComma));
+    return _mm_unpacklo_epi16(quotedBytes, _mm_set1_epi16(0x2C22));
 }
 
+__m128i QuotedItemsHigh(__m128i quotedBytes)
+{
+    return _mm_unpackhi_epi16(quotedBytes, _mm_set1_epi16(0x2C22));
+}
+
+void Store16(char* out, __m128i bytes)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+}
+
+// Eight quoted items with their commas, 32 bytes: a third of a word line.
+char* StoreQuotedEight(__m128i quotedBytes, char* out)
+{
+    Store16(out, QuotedItemsLow(quotedBytes));
+    Store16(out + 16, QuotedItemsHigh(quotedBytes));
+    return out + 32;
+}
+
+char* WriteFourItems(const unsigned char* text, char* out)
+{
+    out = WriteItemsOneByOne(text, 1, out);
+    out = WriteItemsOneByOne(text + 1, 1, out);
+    out = WriteItemsOneByOne(text + 2, 1, out);
+    return WriteItemsOneByOne(text + 3, 1, out);
+}
+
+// One word line that may hold marked bytes: each clean quarter of it is stored as one vector of
+// four quoted items, each quarter holding a marked byte is written item by item.
 char* WriteWordLine(const unsigned char* text, char* out)
 {
-    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 8));
-    const __m128i marks = _mm_or_si128(MarkControlOrQuote(first), MarkControlOrQuote(last));
-    if (_mm_movemask_epi8(marks) != 0) {
-        return EndWordLine(WriteItemsOneByOne(text, kDwItemsPerLine, out));
-    }
     const __m128i quote = _mm_set1_epi8('"');
-    StoreQuotedItems(_mm_unpacklo_epi8(quote, first), out);
-    StoreQuotedItems(_mm_unpackhi_epi8(quote, first), out + 32);
-    StoreQuotedItems(_mm_unpackhi_epi8(quote, last), out + 64);
-    return EndWordLine(out + 96);
+    const __m128i first = Load16(text);
+    const __m128i last = Load16(text + 8);
+    const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(MarkAtMost32(FlipQuoteDown(first)))) |
+                           static_cast<unsigned>(_mm_movemask_epi8(MarkAtMost32(FlipQuoteDown(last)))) >> 8 << 16;
+    const __m128i thirds[3] = {_mm_unpacklo_epi8(quote, first), _mm_unpackhi_epi8(quote, first),
+                               _mm_unpackhi_epi8(quote, last)};
+    if (marks == 0) {
+        return EndWordLine(StoreQuotedEight(thirds[2], StoreQuotedEight(thirds[1], StoreQuotedEight(thirds[0], out))));
+    }
+    const __m128i quarters[6] = {QuotedItemsLow(thirds[0]), QuotedItemsHigh(thirds[0]),
+                                 QuotedItemsLow(thirds[1]), QuotedItemsHigh(thirds[1]),
+                                 QuotedItemsLow(thirds[2]), QuotedItemsHigh(thirds[2])};
+    for (int quarter = 0; quarter < 6; ++quarter) {
+        if ((marks >> (4 * quarter) & 0xF) != 0) {
+            out = WriteFourItems(text + 4 * quarter, out);
+        } else {
+            Store16(out, quarters[quarter]);
+            out += 16;
+        }
+    }
+    return EndWordLine(out);
+}
+
+// Two word lines at a time, 48 bytes in three vectors, as long as none of them is marked.
+char* WriteWordLines(const unsigned char* text, size_t lines, char* out)
+{
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; lines >= 2; lines -= 2, text += 2 * kDwItemsPerLine) {
+        const __m128i a = Load16(text);
+        const __m128i b = Load16(text + 16);
+        const __m128i c = Load16(text + 32);
+        const __m128i lowest = _mm_min_epu8(_mm_min_epu8(FlipQuoteDown(a), FlipQuoteDown(b)), FlipQuoteDown(c));
+        if (_mm_movemask_epi8(MarkAtMost32(lowest)) != 0) {
+            out = WriteWordLine(text + kDwItemsPerLine, WriteWordLine(text, out));
+            continue;
+        }
+        out = StoreQuotedEight(_mm_unpacklo_epi8(quote, a), out);
+        out = StoreQuotedEight(_mm_unpackhi_epi8(quote, a), out);
+        out = EndWordLine(StoreQuotedEight(_mm_unpacklo_epi8(quote, b), out));
+        out = StoreQuotedEight(_mm_unpackhi_epi8(quote, b), out);
+        out = StoreQuotedEight(_mm_unpacklo_epi8(quote, c), out);
+        out = EndWordLine(StoreQuotedEight(_mm_unpackhi_epi8(quote, c), out));
+    }
+    return lines == 1 ? WriteWordLine(text, out) : out;
 }
 
 #else
@@ -154,9 +219,12 @@ size_t CountShortfall(const unsigned char* text, size_t length)
     return CountShortfallOneByOne(text, length);
 }
 
-char* WriteWordLine(const unsigned char* text, char* out)
+char* WriteWordLines(const unsigned char* text, size_t lines, char* out)
 {
-    return EndWordLine(WriteItemsOneByOne(text, kDwItemsPerLine, out));
+    for (size_t line = 0; line < lines; ++line, text += kDwItemsPerLine) {
+        out = EndWordLine(WriteItemsOneByOne(text, kDwItemsPerLine, out));
+    }
+    return out;
 }
 
 #endif
@@ -202,9 +270,9 @@ char* WriteDwItems(const char* text, size_t length, int* itemsOnLine, char* out)
         out = EndWordLine(out);
         *itemsOnLine = 0;
     }
-    for (; length - done >= static_cast<size_t>(kDwItemsPerLine); done += kDwItemsPerLine) {
-        out = WriteWordLine(bytes + done, out);
-    }
+    const size_t lines = (length - done) / kDwItemsPerLine;
+    out = WriteWordLines(bytes + done, lines, out);
+    done += lines * kDwItemsPerLine;
     *itemsOnLine = static_cast<int>(length - done);
     return WriteItemsOneByOne(bytes + done, length - done, out);
 }
