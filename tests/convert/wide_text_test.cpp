@@ -57,7 +57,7 @@ TEST(WriteWideDwItems, CountsEachCodeUnitAsAnItem)
     uint64_t errorOffset = 0;
     const std::string items = WideItems(std::string(23, 'a') + "\xf0\x9f\x98\x80", TextEncoding::Utf8, 5, &ok, &errorOffset);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(items.substr(items.size() - 21), "\"a\",55357\r\ndw 56832,");
+    EXPECT_EQ(items.substr(items.size() - 20), "\"a\",55357\r\ndw 56832,");
 }
 
 struct BadUtf8 {
