@@ -334,6 +334,12 @@ int RefuseInput(const std::vector<char>& chunk, size_t length, const Options& op
     return kExitDone;
 }
 
+int ReportCutShort(uint64_t errorOffset)
+{
+    return Report(kExitRefused,
+                  "malformed UTF-8 at byte offset " + std::to_string(errorOffset) + ": the input ends inside a character");
+}
+
 // Converts one chunk; the count of items on the current word line carries over to the next chunk.
 // pending holds the header until the first chunk has converted, so a text refused there leaves
 // standard output untouched.
@@ -352,6 +358,10 @@ int ConvertChunk(const Options& options, const std::vector<char>& chunk, size_t 
     if (!WriteWideDwItems(wide, chunk.data(), length, pending, &errorOffset)) {
         return Report(kExitRefused, "malformed UTF-8 at byte offset " + std::to_string(errorOffset));
     }
+    const bool lastChunk = length < chunk.size();
+    if (lastChunk && !FinishWideDwItems(wide, &errorOffset)) {
+        return ReportCutShort(errorOffset);
+    }
     status = WriteOutput(output, pending->data(), pending->size());
     pending->clear();
     return status;
@@ -361,8 +371,7 @@ int WriteClosing(const Options& options, const WideDwWriter& wide, Output* outpu
 {
     uint64_t errorOffset = 0;
     if (options.hasEncoding && !FinishWideDwItems(&wide, &errorOffset)) {
-        return Report(kExitRefused, "malformed UTF-8 at byte offset " + std::to_string(errorOffset) +
-                                        ": the input ends inside a character");
+        return ReportCutShort(errorOffset);
     }
     char tail[kDwTailLength];
     WriteDwTail(tail);
