@@ -36,3 +36,13 @@ if(NOT WIN32)
   add_dependencies(cli_tests tessivar-cli)
   gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endif()
+
+# The Windows exe, run through the emulator, must give the native converter's bytes.
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+  set(TESSIVAR_NATIVE_CLI ${CMAKE_SOURCE_DIR}/build/native/tessivar-cli CACHE FILEPATH
+      "Native tessivar-cli that the Windows one is compared with")
+  add_test(NAME cli.same_bytes_as_native
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/same_bytes_as_native.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:tessivar-cli> ${TESSIVAR_NATIVE_CLI})
+  set_tests_properties(cli.same_bytes_as_native PROPERTIES LABELS wine TIMEOUT 300)
+endif()
