@@ -24,6 +24,9 @@ if(TESSIVAR_BENCH AND NOT WIN32)
   add_executable(count_instructions ${CMAKE_SOURCE_DIR}/bench/count_instructions.cpp)
   target_link_libraries(count_instructions PRIVATE tessivar_core)
   target_compile_options(count_instructions PRIVATE ${TESSIVAR_WARNINGS})
+  add_executable(make_text ${CMAKE_SOURCE_DIR}/bench/make_text.cpp)
+  target_include_directories(make_text PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(make_text PRIVATE ${TESSIVAR_WARNINGS})
 endif()
 
 # The command-line tests run the converter and NASM as child processes: native tree only.
