@@ -14,7 +14,10 @@ target_compile_options(convert_tests PRIVATE ${TESSIVAR_WARNINGS})
 if(WIN32)
   target_link_options(convert_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
 endif()
-gtest_discover_tests(convert_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+# 32-bit Windows exes cannot run here (no 32-bit Wine on this kernel): that tree only builds them.
+if(NOT (WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4))
+  gtest_discover_tests(convert_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+endif()
 
 if(TESSIVAR_BENCH AND NOT WIN32)
   find_package(benchmark REQUIRED)
@@ -41,7 +44,7 @@ if(NOT WIN32)
 endif()
 
 # The Windows exe, run through the emulator, must give the native converter's bytes.
-if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(TESSIVAR_NATIVE_CLI ${CMAKE_SOURCE_DIR}/build/native/tessivar-cli CACHE FILEPATH
       "Native tessivar-cli that the Windows one is compared with")
   add_test(NAME cli.same_bytes_as_native

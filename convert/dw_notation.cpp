@@ -153,14 +153,6 @@ char* StoreQuotedEight(__m128i quotedBytes, char* out)
     return out + 32;
 }
 
-char* WriteFourItems(const unsigned char* text, char* out)
-{
-    out = WriteItemsOneByOne(text, 1, out);
-    out = WriteItemsOneByOne(text + 1, 1, out);
-    out = WriteItemsOneByOne(text + 2, 1, out);
-    return WriteItemsOneByOne(text + 3, 1, out);
-}
-
 // One word line that may hold marked bytes: each clean quarter of it is stored as one vector of
 // four quoted items, each quarter holding a marked byte is written item by item.
 char* WriteWordLine(const unsigned char* text, char* out)
@@ -180,7 +172,7 @@ char* WriteWordLine(const unsigned char* text, char* out)
                                  QuotedItemsLow(thirds[2]), QuotedItemsHigh(thirds[2])};
     for (int quarter = 0; quarter < 6; ++quarter) {
         if ((marks >> (4 * quarter) & 0xF) != 0) {
-            out = WriteFourItems(text + 4 * quarter, out);
+            out = WriteItemsOneByOne(text + 4 * quarter, 4, out);
         } else {
             Store16(out, quarters[quarter]);
             out += 16;
@@ -230,11 +222,6 @@ char* WriteWordLines(const unsigned char* text, size_t lines, char* out)
 #endif
 
 }  // namespace
-
-bool IsDwNumericByte(unsigned char byte)
-{
-    return kItems[byte].text[0] != '"';
-}
 
 size_t MeasureDwHeader(const std::string& label)
 {

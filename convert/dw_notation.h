@@ -29,6 +29,3 @@ size_t MeasureDwItems(const char* text, size_t length, int itemsOnLine);
 char* WriteDwItems(const char* text, size_t length, int* itemsOnLine, char* out);
 
 char* WriteDwTail(char* out);
-
-// True for the bytes written as decimal numbers rather than quoted: 0, 9, 10, 13, 26 and 34.
-bool IsDwNumericByte(unsigned char byte);
