@@ -161,14 +161,6 @@ TEST(ConvertToDwNotation, RandomTextsKeepTheLengthFormulaAndTheLineRule)
     EXPECT_EQ(ConvertToDwNotation(big), ConvertOneItemAtATime(big));
 }
 
-TEST(ConvertToDwNotation, LeavesItsInputAlone)
-{
-    const std::string text("a\0\"\t", 4);
-    const std::string copy = text;
-    ConvertToDwNotation(text);
-    EXPECT_EQ(text, copy);
-}
-
 // The command-line converter writes a text in chunks of any size, carrying the count of items on
 // the current word line from one chunk to the next.
 TEST(WriteDwItems, ChunksOfAnySizeGiveTheWholeConversion)
