@@ -44,7 +44,7 @@ constexpr int kExitRefused = 1;
 constexpr int kExitTrouble = 2;
 
 // Text is read and converted a piece at a time, so memory stays the same whatever the input size.
-constexpr size_t kChunkSize = 1 << 20;
+constexpr size_t kChunkSize = 1 << 18;
 constexpr size_t kLongestLabel = 247;
 
 struct Options {
