@@ -1,0 +1,35 @@
+#!/bin/sh
+# Measures the converter on 64 MB of text: the benchmark against memcpy, the instructions per
+# input byte that callgrind counts, and the command-line converter's throughput against xxd -i
+# and its peak memory. Prints the figures; asserts nothing.
+set -eu
+cd "$(dirname "$0")/.."
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j 2 >/dev/null
+b=build/bench
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== benchmark: sizing and writing into a warm buffer vs memcpy of the output's size"
+"$b/bench" --benchmark_filter=ConvertAgainstMemcpy
+
+echo "== instructions per input byte (callgrind, conversion alone, 16 MB)"
+for kind in runon lines; do
+  valgrind --tool=callgrind --toggle-collect=ConvertForCount --callgrind-out-file="$work/cg" \
+    "$b/count_instructions" 16 "$kind" >/dev/null 2>"$work/cg.log"
+  collected=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.log")
+  echo "$kind: $collected instructions, $(echo "scale=3; $collected / 16777216" | bc) per byte"
+done
+
+echo "== command-line converter vs xxd -i, 64 MB file, output to /dev/null and to a file"
+"$b/make_text" 64 lines > "$work/text.txt"
+seconds() { start=$(date +%s.%N); "$@"; end=$(date +%s.%N); echo "$end - $start" | bc; }
+cli=$(seconds sh -c "'$b/tessivar-cli' '$work/text.txt' >/dev/null")
+xxd=$(seconds sh -c "xxd -i '$work/text.txt' >/dev/null")
+echo "tessivar-cli ${cli}s, xxd -i ${xxd}s: $(echo "scale=1; $xxd / $cli" | bc)x"
+cli=$(seconds sh -c "'$b/tessivar-cli' -o '$work/out.asm' '$work/text.txt'")
+xxd=$(seconds sh -c "xxd -i '$work/text.txt' >'$work/out.h'")
+echo "to files: tessivar-cli ${cli}s, xxd -i ${xxd}s: $(echo "scale=1; $xxd / $cli" | bc)x"
+/usr/bin/time -f "tessivar-cli peak resident memory: %M KiB" "$b/tessivar-cli" "$work/text.txt" >/dev/null
+/usr/bin/time -f "tessivar-cli --decode peak resident memory: %M KiB" \
+  "$b/tessivar-cli" --decode "$work/out.asm" >/dev/null

@@ -1,0 +1,149 @@
+#include "convert/wide_text.h"
+
+#include "convert/dw_notation.h"
+
+namespace {
+
+// Code page 1252 differs from Latin-1 only in 0x80-0x9F; its five unassigned bytes keep their
+// C1 code points, as Windows converts them.
+const uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void WriteSeparator(WideDwWriter* writer, std::string* out)
+{
+    if (++writer->itemsOnLine == kDwItemsPerLine) {
+        *out += "\r\ndw ";
+        writer->itemsOnLine = 0;
+    } else {
+        *out += ',';
+    }
+}
+
+void WriteUnit(WideDwWriter* writer, uint16_t unit, std::string* out)
+{
+    if (unit >= 32 && unit <= 126 && unit != '"') {
+        *out += '"';
+        *out += static_cast<char>(unit);
+        *out += '"';
+    } else {
+        *out += std::to_string(unit);
+    }
+    WriteSeparator(writer, out);
+}
+
+void WriteCodePoint(WideDwWriter* writer, uint32_t codePoint, std::string* out)
+{
+    if (codePoint < 0x10000) {
+        WriteUnit(writer, static_cast<uint16_t>(codePoint), out);
+        return;
+    }
+    const uint32_t above = codePoint - 0x10000;
+    WriteUnit(writer, static_cast<uint16_t>(0xD800 + (above >> 10)), out);
+    WriteUnit(writer, static_cast<uint16_t>(0xDC00 + (above & 0x3FF)), out);
+}
+
+bool StartSequence(WideDwWriter* writer, unsigned char byte)
+{
+    writer->sequenceStart = writer->offset;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+        writer->codePoint = byte & 0x1Fu;
+        writer->continuationsLeft = 1;
+        writer->lowest = 0x80;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        writer->codePoint = byte & 0x0Fu;
+        writer->continuationsLeft = 2;
+        writer->lowest = 0x800;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+        writer->codePoint = byte & 0x07u;
+        writer->continuationsLeft = 3;
+        writer->lowest = 0x10000;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Overlong forms, surrogates and code points past U+10FFFF show in the partial value as soon as
+// enough bits are in, so the sequence is refused at its first offending byte.
+bool AddContinuation(WideDwWriter* writer, unsigned char byte)
+{
+    if ((byte & 0xC0) != 0x80) {
+        return false;
+    }
+    writer->codePoint = writer->codePoint << 6 | (byte & 0x3Fu);
+    --writer->continuationsLeft;
+    const uint32_t highest = (writer->codePoint + 1) << (6 * writer->continuationsLeft);
+    const uint32_t least = writer->codePoint << (6 * writer->continuationsLeft);
+    if (highest <= writer->lowest || least > 0x10FFFF) {
+        return false;
+    }
+    return !(least >= 0xD800 && least <= 0xDFFF);
+}
+
+bool WriteUtf8Byte(WideDwWriter* writer, unsigned char byte, std::string* out)
+{
+    if (writer->continuationsLeft == 0) {
+        if (byte < 0x80) {
+            WriteUnit(writer, byte, out);
+            return true;
+        }
+        return StartSequence(writer, byte);
+    }
+    if (!AddContinuation(writer, byte)) {
+        return false;
+    }
+    if (writer->continuationsLeft == 0) {
+        WriteCodePoint(writer, writer->codePoint, out);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseTextEncoding(const std::string& name, TextEncoding* encoding)
+{
+    if (name == "utf-8") {
+        *encoding = TextEncoding::Utf8;
+    } else if (name == "cp1252") {
+        *encoding = TextEncoding::Cp1252;
+    } else if (name == "latin1") {
+        *encoding = TextEncoding::Latin1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void StartWideDwWriter(WideDwWriter* writer, TextEncoding encoding)
+{
+    *writer = WideDwWriter{};
+    writer->encoding = encoding;
+}
+
+bool WriteWideDwItems(WideDwWriter* writer, const char* text, size_t length, std::string* out, uint64_t* errorOffset)
+{
+    for (size_t i = 0; i < length; ++i, ++writer->offset) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        const bool inSequence = writer->continuationsLeft != 0;
+        if (writer->encoding == TextEncoding::Latin1) {
+            WriteUnit(writer, byte, out);
+        } else if (writer->encoding == TextEncoding::Cp1252) {
+            WriteUnit(writer, byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : byte, out);
+        } else if (!WriteUtf8Byte(writer, byte, out)) {
+            *errorOffset = inSequence ? writer->sequenceStart : writer->offset;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FinishWideDwItems(const WideDwWriter* writer, uint64_t* errorOffset)
+{
+    if (writer->continuationsLeft != 0) {
+        *errorOffset = writer->sequenceStart;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Runs the command-line converter and NASM as child processes, with files in a scratch folder.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+struct CliResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+inline void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline bool FileExists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+inline std::string MakeScratchFolder()
+{
+    char pattern[] = "/tmp/tessivar-cli-test-XXXXXX";
+    return mkdtemp(pattern);
+}
+
+inline int ExitStatusOf(int systemResult)
+{
+    return WIFEXITED(systemResult) ? WEXITSTATUS(systemResult) : -1;
+}
+
+// args is shell text; the input is given as a file fed to standard input.
+inline CliResult RunCli(const std::string& folder, const std::string& args, const std::string& input)
+{
+    WriteFileBytes(folder + "/stdin", input);
+    const std::string command = std::string("'") + TESSIVAR_CLI + "' " + args + " <'" + folder + "/stdin' >'" +
+                                folder + "/stdout' 2>'" + folder + "/stderr'";
+    const int status = ExitStatusOf(std::system(command.c_str()));
+    return {status, ReadFileBytes(folder + "/stdout"), ReadFileBytes(folder + "/stderr")};
+}
+
+// Assembles DW notation whose label line names "text" with NASM and returns the bytes it makes.
+inline std::string AssembleWithNasm(const std::string& folder, const std::string& notation)
+{
+    WriteFileBytes(folder + "/source.asm", notation);
+    std::remove((folder + "/source.bin").c_str());
+    const std::string command = "nasm -f bin -w-label-orphan -o '" + folder + "/source.bin' '" + folder +
+                                "/source.asm' 2>'" + folder + "/nasm.err'";
+    if (ExitStatusOf(std::system(command.c_str())) != 0) {
+        return "nasm failed: " + ReadFileBytes(folder + "/nasm.err");
+    }
+    return ReadFileBytes(folder + "/source.bin");
+}

@@ -1,0 +1,203 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convert/dw_notation.h"
+#include "tests/cli/cli_run.h"
+#include "tests/convert/dw_test_support.h"
+
+namespace {
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = MakeScratchFolder(); }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+
+    // Names in the scratch folder other than the ones the test itself made.
+    std::vector<std::string> Leftovers()
+    {
+        std::vector<std::string> names;
+        DIR* dir = opendir(folder.c_str());
+        for (dirent* entry; (entry = readdir(dir)) != nullptr;) {
+            const std::string name = entry->d_name;
+            if (name.find(".tmp-") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        closedir(dir);
+        return names;
+    }
+
+    std::string folder;
+};
+
+TEST_F(CliTest, ConvertsStandardInputAndFiles)
+{
+    const std::string text = "Hi\r\n\"quoted\"\t\x1a";
+    const CliResult fromStdin = RunCli(folder, "", text);
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, ConvertToDwNotation(text));
+    EXPECT_EQ(RunCli(folder, "-", text).out, ConvertToDwNotation(text));
+    WriteFileBytes(folder + "/in.txt", text);
+    EXPECT_EQ(RunCli(folder, "'" + folder + "/in.txt'", "").out, ConvertToDwNotation(text));
+}
+
+// Chunks of the stream end mid-line; the items-per-line count must carry over between them.
+TEST_F(CliTest, StreamsLargeInputsExactly)
+{
+    std::mt19937 random(3);
+    const std::string text = RandomText(random, 3 * (1 << 20) + 12345);
+    const CliResult result = RunCli(folder, "", text);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(result.out == ConvertToDwNotation(text));
+    const CliResult decoded = RunCli(folder, "--decode", result.out);
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_TRUE(decoded.out == text);
+}
+
+TEST_F(CliTest, DecodesRandomBytesBack)
+{
+    std::mt19937 random(4);
+    for (size_t length : {1u, 24u, 1000u}) {
+        const std::string text = RandomBytes(random, length);
+        EXPECT_EQ(RunCli(folder, "--decode", ConvertToDwNotation(text)).out, text);
+    }
+}
+
+TEST_F(CliTest, LabelReplacesThePlaceholder)
+{
+    const std::string longest(247, 'L');
+    for (const std::string& label : {std::string("msg"), std::string("_a1@$?"), std::string("?x"), longest}) {
+        const CliResult result = RunCli(folder, "--label '" + label + "'", "x");
+        EXPECT_EQ(result.status, 0) << label;
+        EXPECT_EQ(result.out, ".data\r\nalign 4\r\n" + label + " \\\r\ndw \"x\",0,0\r\n.code\r\n");
+    }
+}
+
+struct Refusal {
+    const char* name;
+    std::string args;
+    std::string input;
+    int status;
+    std::string message;  // a part of the one-line error
+};
+
+TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
+{
+    const std::string head = ".data\r\nalign 4\r\n[rename me] \\\r\n";
+    const std::vector<Refusal> refusals = {
+        {"empty input", "", "", 1, "empty"},
+        {"already converted", "", ".data\r\nmore", 1, "already been converted"},
+        {"exactly .data", "", ".data", 1, "already been converted"},
+        {"label starting with a digit", "--label 1abc", "x", 2, "invalid label"},
+        {"label with a space", "--label 'a b'", "x", 2, "invalid label"},
+        {"label too long", "--label " + std::string(248, 'L'), "x", 2, "invalid label"},
+        {"empty label", "--label ''", "x", 2, "invalid label"},
+        {"malformed DW", "--decode", head + "dw \"a\",0,0\r\ndw 300,0,0\r\n.code\r\n", 1, "line 5"},
+        {"not DW at all", "--decode", "plain text\r\n", 1, "line 1"},
+        {"malformed UTF-8", "--from utf-8", "abc\xc3(", 1, "byte offset 3"},
+        {"UTF-8 cut short", "--from utf-8", "abc\xe2\x82", 1, "byte offset 3"},
+        {"unknown encoding", "--from ebcdic", "x", 2, "unknown encoding"},
+        {"missing file", "/nonexistent/file.txt", "", 2, "cannot open /nonexistent/file.txt"},
+        {"a folder as input", "/tmp", "", 2, "cannot read /tmp"},
+        {"unknown option", "--frobnicate", "x", 2, "unknown option --frobnicate"},
+        {"option without value", "-o", "x", 2, "needs a value"},
+        {"two inputs", "a b", "x", 2, "more than one input"},
+        {"decode with a label", "--decode --label x", "x", 2, "--decode"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const CliResult result = RunCli(folder, refusal.args, refusal.input);
+        EXPECT_EQ(result.status, refusal.status) << refusal.name;
+        EXPECT_NE(result.err.find(refusal.message), std::string::npos) << refusal.name << ": " << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << refusal.name << ": " << result.err;
+        EXPECT_EQ(result.out, "") << refusal.name;
+    }
+}
+
+TEST_F(CliTest, ForceConvertsATextThatLooksConverted)
+{
+    const CliResult result = RunCli(folder, "--force", ".data");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, ConvertToDwNotation(".data"));
+}
+
+TEST_F(CliTest, OutputFileIsWrittenWhole)
+{
+    const std::string out = folder + "/out.asm";
+    WriteFileBytes(out, std::string(100000, 'o'));  // longer than the result: nothing of it may stay
+    const CliResult result = RunCli(folder, "-o '" + out + "'", "Hi\r\n");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(ReadFileBytes(out), ConvertToDwNotation("Hi\r\n"));
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+// However a run fails, an existing OUT keeps its bytes and no temporary file is left behind.
+TEST_F(CliTest, FailedRunLeavesTheOldOutputAlone)
+{
+    const std::string out = folder + "/out.asm";
+    const std::string old = "old contents\r\n";
+    const std::string lateBadUtf8 = std::string(3 << 20, 'a') + "\xff";
+    const std::vector<std::pair<std::string, std::string>> runs = {
+        {"", ".data"},
+        {"", ""},
+        {"--from utf-8", lateBadUtf8},
+        {"--decode", ConvertToDwNotation(std::string(2 << 20, 'b')) + "junk\r\n"},
+        {"'" + folder + "/missing.txt'", ""},
+    };
+    for (const auto& run : runs) {
+        WriteFileBytes(out, old);
+        const CliResult result = RunCli(folder, run.first + " -o '" + out + "'", run.second);
+        EXPECT_NE(result.status, 0) << run.first;
+        EXPECT_EQ(ReadFileBytes(out), old) << run.first;
+        EXPECT_TRUE(Leftovers().empty()) << run.first;
+    }
+}
+
+TEST_F(CliTest, UnwritableTargetIsAnErrorAndTouchesNothing)
+{
+    WriteFileBytes(folder + "/plain", "a file, not a folder");
+    const CliResult underFile = RunCli(folder, "-o '" + folder + "/plain/out.asm'", "x");
+    EXPECT_EQ(underFile.status, 2);
+    EXPECT_NE(underFile.err.find("cannot write"), std::string::npos) << underFile.err;
+    EXPECT_EQ(ReadFileBytes(folder + "/plain"), "a file, not a folder");
+
+    // A folder in OUT's place cannot be replaced by the finished file.
+    mkdir((folder + "/taken").c_str(), 0755);
+    WriteFileBytes(folder + "/taken/inside", "kept");
+    const CliResult ontoFolder = RunCli(folder, "-o '" + folder + "/taken'", "x");
+    EXPECT_EQ(ontoFolder.status, 2);
+    EXPECT_EQ(ReadFileBytes(folder + "/taken/inside"), "kept");
+    EXPECT_TRUE(Leftovers().empty());
+
+    if (geteuid() != 0) {  // root may write anywhere
+        mkdir((folder + "/locked").c_str(), 0755);
+        WriteFileBytes(folder + "/locked/out.asm", "old");
+        chmod((folder + "/locked").c_str(), 0555);
+        EXPECT_EQ(RunCli(folder, "-o '" + folder + "/locked/out.asm'", "x").status, 2);
+        EXPECT_EQ(ReadFileBytes(folder + "/locked/out.asm"), "old");
+        chmod((folder + "/locked").c_str(), 0755);
+    }
+}
+
+TEST_F(CliTest, StandardOutputThatCannotBeWrittenIsAnError)
+{
+    WriteFileBytes(folder + "/stdin", "abc");
+    const std::string command = std::string("'") + TESSIVAR_CLI + "' <'" + folder + "/stdin' >/dev/full 2>/dev/null";
+    EXPECT_EQ(ExitStatusOf(std::system(command.c_str())), 2);
+}
+
+TEST_F(CliTest, HelpAndVersion)
+{
+    const CliResult help = RunCli(folder, "--help", "");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: tessivar-cli [options] [FILE]"), std::string::npos);
+    const CliResult version = RunCli(folder, "--version", "");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tessivar-cli 1.0.0\n");
+}
+
+}  // namespace

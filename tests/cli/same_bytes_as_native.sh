@@ -1,0 +1,53 @@
+#!/bin/sh
+# Runs the Windows tessivar-cli.exe (under the build's emulator) and the native tessivar-cli on the
+# same inputs; their outputs and exit statuses must be identical, byte for byte.
+set -eu
+emulator="$1"; exe="$2"; native="$3"
+[ -x "$native" ] || { echo "native converter not built: $native (build the native tree first)" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+i=0
+while [ $i -lt 256 ]; do printf "\\$(printf %o $i)"; i=$((i + 1)); done > all-bytes.bin
+head -c 300000 /dev/urandom > random.bin
+printf 'Caf\303\251 \342\202\254 \346\274\242\345\255\227 \360\237\230\200\r\n\t"q"\032end' > utf8.txt
+printf '.data\r\nalready' > converted.txt
+"$native" random.bin > random.asm
+
+failures=0
+same() {
+  name="$1"; shift
+  set +e
+  "$native" "$@" < stdin > native.out 2> /dev/null; native_status=$?
+  "$emulator" "$exe" "$@" < stdin > windows.out 2> /dev/null; windows_status=$?
+  set -e
+  if [ "$native_status" != "$windows_status" ] || ! cmp -s native.out windows.out; then
+    echo "FAIL $name: exit $native_status vs $windows_status; $(cmp native.out windows.out 2>&1 || true)"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name ($(wc -c < native.out) bytes, exit $native_status)"
+  fi
+}
+from() { cp "$1" stdin; }
+
+from all-bytes.bin; same "every byte value from standard input"
+from random.bin;    same "random bytes from standard input"
+from random.bin;    same "random bytes from standard input, given as -" -
+from utf8.txt;      same "UTF-8 text with --from utf-8 and a label" --from utf-8 --label msg
+from all-bytes.bin; same "every byte value with --from cp1252" --from cp1252
+from random.asm;    same "decoding" --decode
+from converted.txt; same "refused: already converted"
+from converted.txt; same "forced" --force
+: > stdin;          same "refused: empty input"
+from utf8.txt;      same "refused: bad label" --label 9lives
+
+# A named input and -o: the exe sees the folder through Wine's Z: drive.
+printf 'old output, longer than the new one: %0200d' 0 > windows.asm
+cp windows.asm native.asm
+"$native" -o native.asm utf8.txt
+"$emulator" "$exe" -o "Z:$work/windows.asm" "Z:$work/utf8.txt"
+if cmp -s native.asm windows.asm; then echo "ok   -o over an existing file"; else
+  echo "FAIL -o over an existing file"; failures=$((failures + 1)); fi
+
+[ "$failures" -eq 0 ]
