@@ -70,3 +70,9 @@ tessivar_win_tests(convert_command_tests ${CMAKE_SOURCE_DIR}/tests/convert/*_win
 tessivar_win_tests(shell_tests ${CMAKE_SOURCE_DIR}/tests/shell/*.cpp)
 tessivar_win_tests(files_tests ${CMAKE_SOURCE_DIR}/tests/files/*.cpp)
 tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
+
+# Timings of the Convert command and of clearing, on the real window; run by hand, not a test.
+add_executable(convert_command_bench ${CMAKE_SOURCE_DIR}/bench/convert_command_bench_win.cpp ${TESSIVAR_RC})
+target_link_libraries(convert_command_bench PRIVATE tessivar_app)
+target_compile_options(convert_command_bench PRIVATE ${TESSIVAR_WARNINGS})
+target_link_options(convert_command_bench PRIVATE ${TESSIVAR_STATIC_RUNTIME})

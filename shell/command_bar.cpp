@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <cstddef>
+
 #include "shell/app_state.h"
 
 namespace {
@@ -22,7 +24,7 @@ const TBBUTTON kButtons[] = {
 };
 
 #ifndef _WIN64
-static_assert(REBARBANDINFOA_V6_SIZE == 80, "band record up to cxHeader");
+static_assert(offsetof(REBARBANDINFOA, cxHeader) + sizeof(UINT) == 80, "band record up to cxHeader");
 static_assert(sizeof(TBBUTTON) == 20, "button record of the 32-bit platform");
 #endif
 }  // namespace
