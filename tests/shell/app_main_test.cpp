@@ -388,4 +388,31 @@ TEST(AppMain, ExitByToolbarMenuOrCloseBoxEndsWithCodeZero)
     }
 }
 
+LRESULT CALLBACK RefuseMainWindow(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && GetClassNameString(reinterpret_cast<HWND>(wParam)) == "MyTool_Class")
+        return 1;  // creation fails
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void CALLBACK QuitWaitingLoop(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    PostQuitMessage(99);
+}
+
+TEST(AppMain, EndsWithAnErrorCodeInsteadOfWaitingForeverWithoutAMainWindow)
+{
+    g_app = AppState{};
+    HHOOK hook = SetWindowsHookExA(WH_CBT, RefuseMainWindow, nullptr, GetCurrentThreadId());
+    // Should the loop start after all, this ends it with another code.
+    UINT_PTR timer = SetTimer(nullptr, 0, 3000, QuitWaitingLoop);
+    char commandLine[] = "";
+    const int exitCode = AppMain(nullptr, nullptr, commandLine, SW_SHOW);
+    KillTimer(nullptr, timer);
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(g_app.mainWindow, nullptr);
+    EXPECT_EQ(exitCode, 1);
+}
+
 }  // namespace
