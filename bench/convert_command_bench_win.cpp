@@ -1,7 +1,7 @@
 // Times the Convert command and the clear command (50) on the real main window, under Wine or
 // Windows. Not a test: run it by hand and read the table it prints.
 //
-//   convert_command_bench.exe [cap-seconds]
+//   convert_command_bench.exe [cap-seconds [input-KB ...]]     (default: 300 64 256 1024)
 //
 // The Convert command is timed in its own steps (three reads of the editor's text, the
 // conversion, the replacement of the editor's text). A step whose predicted time would pass the
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "convert/convert_command_win.h"
 #include "convert/dw_notation.h"
@@ -109,13 +110,17 @@ int main(int argc, char** argv)
     StartApplication();
     Pump();
 
-    const size_t sizes[] = {64 * 1024, 256 * 1024, 1024 * 1024};
-    double replaceTimes[3] = {};
+    std::vector<size_t> sizes;
+    for (int i = 2; i < argc; ++i)
+        sizes.push_back(static_cast<size_t>(std::atoi(argv[i])) * 1024);
+    if (sizes.empty())
+        sizes = {64 * 1024, 256 * 1024, 1024 * 1024};
+    std::vector<double> replaceTimes(sizes.size());
     double lastClear = 0;
     int lastClearLines = 0;
     std::printf("%-8s %8s %8s %9s %9s %9s %9s %10s %9s\n", "input", "lines", "output", "read x3 s",
                 "convert s", "replace s", "total s", "clear s", "out lines");
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < sizes.size(); ++i) {
         const std::string text = MakeText(sizes[i]);
         SetWindowTextA(g_app.editor, nullptr);
         LoadEditor(text);
