@@ -75,12 +75,20 @@ tessivar_win_tests(shell_tests ${CMAKE_SOURCE_DIR}/tests/shell/*.cpp)
 tessivar_win_tests(files_tests ${CMAKE_SOURCE_DIR}/tests/files/*.cpp)
 tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
 
+# Timings of the Convert command and of clearing, on the real window; run by hand, not a test.
+add_executable(convert_command_bench ${CMAKE_SOURCE_DIR}/bench/convert_command_bench_win.cpp ${TESSIVAR_RC})
+target_link_libraries(convert_command_bench PRIVATE tessivar_app)
+target_compile_options(convert_command_bench PRIVATE ${TESSIVAR_WARNINGS})
+target_link_options(convert_command_bench PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+
 # End-to-end: the real exe in a Wine virtual desktop, driven with xdotool and read with xclip.
 add_executable(e2e_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe_win.cpp)
 target_compile_options(e2e_probe PRIVATE ${TESSIVAR_WARNINGS})
 target_link_options(e2e_probe PRIVATE ${TESSIVAR_STATIC_RUNTIME})
-add_test(NAME e2e.gui
-         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
-                 $<TARGET_FILE:tessivar> $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:e2e_probe>
-                 ${CMAKE_BINARY_DIR}/e2e)
-set_tests_properties(e2e.gui PROPERTIES LABELS "wine;e2e" TIMEOUT 300 RUN_SERIAL TRUE)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  add_test(NAME e2e.gui
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
+                   $<TARGET_FILE:tessivar> $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:e2e_probe>
+                   ${CMAKE_BINARY_DIR}/e2e)
+  set_tests_properties(e2e.gui PROPERTIES LABELS "wine;e2e" TIMEOUT 300 RUN_SERIAL TRUE)
+endif()

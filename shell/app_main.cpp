@@ -1,10 +1,172 @@
 #include "shell/app_main.h"
 
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <cstdint>
+
+#include "files/file_commands.h"
 #include "shell/app_state.h"
+#include "shell/main_window.h"
 
 AppState g_app;
 
+namespace {
+const char kClassName[] = "MyTool_Class";
+
+// The single-precision factors as exact fractions: 0.7f == 11744051 / 2^24 and
+// 1.4f == 11744051 / 2^23. Integer arithmetic keeps the product exact before rounding.
+const int64_t kFactorNumerator = 11744051;
+const int kSevenTenthsShift = 24;
+const int kSevenFifthsShift = 23;
+
+int RoundHalfEven(int64_t numerator, int shift)
+{
+    const int64_t half = int64_t{1} << (shift - 1);
+    int64_t quotient = numerator >> shift;
+    int64_t remainder = numerator - (quotient << shift);
+    if (remainder > half || (remainder == half && (quotient & 1) != 0))
+        ++quotient;
+    return static_cast<int>(quotient);
+}
+
+void RegisterMainWindowClass()
+{
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_BYTEALIGNWINDOW | CS_BYTEALIGNCLIENT;
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.cbClsExtra = 0;
+    windowClass.cbWndExtra = 0;
+    windowClass.hInstance = g_app.instance;
+    windowClass.hIcon = g_app.icon;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = nullptr;
+    windowClass.lpszMenuName = nullptr;
+    windowClass.lpszClassName = kClassName;
+    windowClass.hIconSm = g_app.icon;
+    RegisterClassExA(&windowClass);
+}
+
+void SetUpEditor(HWND editor)
+{
+    SendMessageA(editor, EM_EXLIMITTEXT, 0, -1);
+    SendMessageA(editor, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
+    // The selection bar starts off, so the exclusive-or turns it on.
+    SendMessageA(editor, EM_SETOPTIONS, ECOOP_XOR, ECO_SELECTIONBAR);
+}
+
+// Null when no notice belongs to the keys held: both SHIFT and CONTROL down.
+const char* F1NoticeText()
+{
+    const bool shiftDown = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+    const bool controlDown = (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (!shiftDown && !controlDown)
+        return "F1";
+    if (!shiftDown)
+        return "CONTROL + F1";
+    if (!controlDown)
+        return "SHIFT + F1";
+    return nullptr;
+}
+
+bool ShowF1Notice()
+{
+    const char* text = F1NoticeText();
+    if (text == nullptr)
+        return false;
+    MessageBoxA(nullptr, text, "Kestrine", MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
+    return true;
+}
+}  // namespace
+
 int AppMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    return 0;
+    // Without a main window no quit message would ever come, and the process would wait forever.
+    if (StartApplication() == nullptr)
+        return 1;
+    return RunMessageLoop();
+}
+
+void InitApplication()
+{
+    INITCOMMONCONTROLSEX controls = {};
+    controls.dwSize = sizeof controls;
+    controls.dwICC = ICC_WIN95_CLASSES | ICC_DATE_CLASSES | ICC_USEREX_CLASSES | ICC_COOL_CLASSES |
+                     ICC_INTERNET_CLASSES | ICC_PAGESCROLLER_CLASS;
+    InitCommonControlsEx(&controls);
+
+    g_app.instance = GetModuleHandleA(nullptr);
+    g_app.icon = LoadIconA(g_app.instance, MAKEINTRESOURCEA(2));
+    g_app.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    g_app.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    g_app.toolbarImageWidth = 64;
+    g_app.toolbarImageHeight = 64;
+    g_app.bandHeight = 76;
+    g_app.verticalPadding = 14;
+    g_app.horizontalPadding = 12;
+    g_app.toolbarBitmap = static_cast<HBITMAP>(
+        LoadImageA(g_app.instance, MAKEINTRESOURCEA(5), IMAGE_BITMAP, 0, 0,
+                   LR_LOADTRANSPARENT | LR_DEFAULTSIZE | LR_LOADMAP3DCOLORS));
+    g_app.bandBitmap = static_cast<HBITMAP>(
+        LoadImageA(g_app.instance, MAKEINTRESOURCEA(800), IMAGE_BITMAP, 16, g_app.bandHeight,
+                   LR_DEFAULTCOLOR));
+    g_app.filterText = MakeFileFilterText();
+}
+
+WindowGeometry ComputeWindowGeometry(int screenWidth, int screenHeight)
+{
+    WindowGeometry geometry = {};
+    geometry.width = RoundHalfEven(screenWidth * kFactorNumerator, kSevenTenthsShift);
+    geometry.height = RoundHalfEven(screenHeight * kFactorNumerator, kSevenTenthsShift);
+    const int64_t cap = geometry.height * kFactorNumerator;
+    if ((int64_t{geometry.width} << kSevenFifthsShift) > cap)
+        geometry.width = RoundHalfEven(cap, kSevenFifthsShift);
+    geometry.x = screenWidth / 2 - geometry.width / 2;
+    geometry.y = screenHeight / 2 - geometry.height / 2;
+    return geometry;
+}
+
+HWND StartApplication()
+{
+    InitApplication();
+    g_app.appTitle = "Tessivar";
+    RegisterMainWindowClass();
+
+    const WindowGeometry geometry = ComputeWindowGeometry(g_app.screenWidth, g_app.screenHeight);
+    g_app.mainWindow = CreateWindowExA(0, kClassName, g_app.appTitle.c_str(), WS_OVERLAPPEDWINDOW,
+                                       geometry.x, geometry.y, geometry.width, geometry.height,
+                                       nullptr, nullptr, g_app.instance, nullptr);
+    g_app.menu = LoadMenuA(g_app.instance, MAKEINTRESOURCEA(10));
+    SetMenu(g_app.mainWindow, g_app.menu);
+
+    LoadLibraryA("RICHED20.DLL");
+    g_app.editor = CreateEditor(g_app.mainWindow);
+    SetUpEditor(g_app.editor);
+
+    // Always SW_SHOW: the show command handed to the process is ignored.
+    ShowWindow(g_app.mainWindow, SW_SHOW);
+    UpdateWindow(g_app.mainWindow);
+    return g_app.mainWindow;
+}
+
+HWND CreateEditor(HWND parent)
+{
+    return CreateWindowExA(0, "RichEdit20A", nullptr,
+                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL |
+                               ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+                           0, 0, 100, 50, parent, nullptr, g_app.instance, nullptr);
+}
+
+int RunMessageLoop()
+{
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) != 0) {
+        // The key-up that raised a notice is dropped; the key-down went through as usual.
+        if (msg.message == WM_KEYUP && msg.wParam == VK_F1 && ShowF1Notice())
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return static_cast<int>(msg.wParam);
 }

@@ -1,0 +1,151 @@
+#include "shell/main_window.h"
+
+#include <richedit.h>
+
+#include "about/about_dialog.h"
+#include "convert/convert_command_win.h"
+#include "files/file_commands.h"
+#include "shell/app_state.h"
+#include "shell/command_bar.h"
+
+namespace {
+// Caption hints for the toolbar buttons 50 to 55, in id order.
+const UINT_PTR kFirstButtonId = 50;
+const char* const kButtonHints[] = {
+    "  Clear Edit Window",
+    "  Paste Text From Clipboard",
+    "  Convert ANSI Text To UNICODE",
+    "  Select All Text And Copy To Clipboard",
+    "  How To Use This Tool",
+    "  Exit Application",
+};
+const UINT_PTR kButtonCount = sizeof kButtonHints / sizeof kButtonHints[0];
+
+void ShowAboutBox()
+{
+    DialogBoxParamA(g_app.instance, MAKEINTRESOURCEA(200), g_app.mainWindow, AboutDialogProc, 0);
+}
+
+void SendToEditor(UINT message, WPARAM wParam = 0)
+{
+    SendMessageA(g_app.editor, message, wParam, 0);
+}
+
+// Returns false when the command has already answered the message: a cancelled Open or Save.
+bool RunCommand(HWND hwnd, UINT id)
+{
+    switch (id) {
+    case 50: SetWindowTextA(g_app.editor, nullptr); break;
+    case 51: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
+    case 52: RunConvertCommand(hwnd); break;
+    case 53: SelectAllAndCopy(g_app.editor); break;
+    case 54: ShowAboutBox(); break;
+    case 55: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    case 1010: return RunOpenCommand(hwnd);
+    case 1020: return RunSaveCommand(hwnd);
+    case 1090: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    case 2000: SendToEditor(EM_UNDO); break;
+    case 2001: SendToEditor(EM_REDO); break;
+    case 2002: SendToEditor(WM_CUT); break;
+    case 2003: SendToEditor(WM_COPY); break;
+    case 2004: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
+    case 2005: SendToEditor(WM_CLEAR); break;
+    case 5000: ShowAboutBox(); break;
+    default: break;
+    }
+    return true;
+}
+
+LRESULT MsgCommand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The whole wParam is the id: a notification code in the high word matches no command.
+    if (!RunCommand(hwnd, static_cast<UINT>(wParam)))
+        return 0;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT MsgNotify(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header->hwndFrom == g_app.tooltip) {
+        if (header->idFrom >= kFirstButtonId && header->idFrom < kFirstButtonId + kButtonCount)
+            SetWindowTextA(g_app.mainWindow, kButtonHints[header->idFrom - kFirstButtonId]);
+    } else {
+        SetWindowTextA(g_app.mainWindow, g_app.appTitle.c_str());
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT MsgCreate(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    g_app.rebar = CreateCommandBar(g_app.instance, hwnd);
+    AddToolbarBand(g_app.instance, g_app.rebar);
+    g_app.statusBar = CreateStatusBar(hwnd);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT MsgSize(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    RECT rebarRect, statusRect, client;
+    GetWindowRect(g_app.rebar, &rebarRect);
+    GetWindowRect(g_app.statusBar, &statusRect);
+    const int rebarHeight = rebarRect.bottom - rebarRect.top;
+    const int statusHeight = statusRect.bottom - statusRect.top;
+    GetClientRect(hwnd, &client);
+
+    // The rebar keeps its band's height and the status bar docks itself at the bottom, whatever
+    // they are given. The editor's height may go below zero in a very low window.
+    MoveWindow(g_app.rebar, 0, 0, client.right, client.bottom, TRUE);
+    MoveWindow(g_app.statusBar, 0, 0, 0, 0, TRUE);
+    MoveWindow(g_app.editor, 0, rebarHeight, client.right, client.bottom - (rebarHeight + statusHeight), TRUE);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT MsgSetFocus(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    SetFocus(g_app.editor);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The rebar, the editor and the status bar cover the whole client area.
+void DrawClientArea(HWND, HDC) {}
+
+LRESULT MsgPaint(HWND hwnd)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(hwnd, &paint);
+    DrawClientArea(hwnd, dc);
+    EndPaint(hwnd, &paint);
+    return 0;
+}
+
+LRESULT MsgDestroy()
+{
+    PostQuitMessage(0);
+    return 0;
+}
+}  // namespace
+
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND) return MsgCommand(hwnd, message, wParam, lParam);
+    if (message == WM_NOTIFY) return MsgNotify(hwnd, message, wParam, lParam);
+    if (message == WM_CREATE) return MsgCreate(hwnd, message, wParam, lParam);
+    // Deliberately not forwarded to the child controls.
+    if (message == WM_SYSCOLORCHANGE) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (message == WM_SIZE) return MsgSize(hwnd, message, wParam, lParam);
+    if (message == WM_SETFOCUS) return MsgSetFocus(hwnd, message, wParam, lParam);
+    if (message == WM_PAINT) return MsgPaint(hwnd);
+    if (message == WM_CLOSE) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (message == WM_DESTROY) return MsgDestroy();
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void SelectAllAndCopy(HWND editor)
+{
+    const int length = GetWindowTextLengthA(editor);
+    // One past the end: the editor stops the range at the end of its text.
+    CHARRANGE range = {0, length + 1};
+    SendMessageA(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    SendMessageA(g_app.editor, WM_COPY, 0, 0);
+}

@@ -1,0 +1,283 @@
+#include "shell/main_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <richedit.h>
+
+#include <algorithm>
+#include <string>
+
+#include "shell/app_state.h"
+#include "tests/support/running_app.h"
+#include "tests/support/win_test_support.h"
+
+namespace {
+
+using MainWindow = RunningApp;
+
+RECT ClientRectOf(HWND child)
+{
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, g_app.mainWindow, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+int HeightOf(HWND hwnd)
+{
+    RECT rect;
+    GetWindowRect(hwnd, &rect);
+    return rect.bottom - rect.top;
+}
+
+TEST_F(MainWindow, LaysOutRebarEditorAndStatusBarOnEveryResize)
+{
+    const int rebarHeight = HeightOf(g_app.rebar);
+    const int statusHeight = HeightOf(g_app.statusBar);
+    ASSERT_GT(rebarHeight, 0);
+    ASSERT_GT(statusHeight, 0);
+
+    struct Size {
+        int width, height;
+    };
+    // The last two are lower than the rebar and the status bar together.
+    const Size sizes[] = {{700, 500}, {1000, 800}, {320, 240}, {300, 120}, {200, 60}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        SetWindowPos(g_app.mainWindow, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
+        RECT client;
+        GetClientRect(g_app.mainWindow, &client);
+
+        const RECT rebar = ClientRectOf(g_app.rebar);
+        EXPECT_EQ(rebar.left, 0);
+        EXPECT_EQ(rebar.top, 0);
+        EXPECT_EQ(rebar.right, client.right);
+        EXPECT_EQ(rebar.bottom - rebar.top, rebarHeight) << "the rebar keeps its band's height";
+
+        const RECT status = ClientRectOf(g_app.statusBar);
+        EXPECT_EQ(status.left, 0);
+        EXPECT_EQ(status.right, client.right);
+        EXPECT_EQ(status.bottom, client.bottom);
+
+        // A negative height reaches MoveWindow in a low window; the platform shows it as none.
+        const RECT editor = ClientRectOf(g_app.editor);
+        EXPECT_EQ(editor.left, 0);
+        EXPECT_EQ(editor.top, rebarHeight);
+        EXPECT_EQ(editor.right, client.right);
+        EXPECT_EQ(editor.bottom - editor.top, std::max(0L, client.bottom - rebarHeight - statusHeight));
+    }
+}
+
+NMHDR Notification(HWND from, UINT_PTR id)
+{
+    NMHDR header = {};
+    header.hwndFrom = from;
+    header.idFrom = id;
+    header.code = TTN_GETDISPINFOA;
+    return header;
+}
+
+LRESULT Notify(const NMHDR& header)
+{
+    return SendMessageA(g_app.mainWindow, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
+TEST_F(MainWindow, TooltipNotificationsPutTheButtonHintInTheCaption)
+{
+    const struct {
+        UINT_PTR id;
+        const char* hint;
+    } hints[] = {
+        {50, "  Clear Edit Window"},
+        {51, "  Paste Text From Clipboard"},
+        {52, "  Convert ANSI Text To UNICODE"},
+        {53, "  Select All Text And Copy To Clipboard"},
+        {54, "  How To Use This Tool"},
+        {55, "  Exit Application"},
+    };
+    for (const auto& row : hints) {
+        SetWindowTextA(g_app.mainWindow, "before");
+        EXPECT_EQ(Notify(Notification(g_app.tooltip, row.id)), 0);
+        EXPECT_EQ(GetWindowTextString(g_app.mainWindow), row.hint) << row.id;
+    }
+}
+
+TEST_F(MainWindow, OtherIdsKeepTheCaptionAndOtherControlsPutTheTitleBack)
+{
+    for (UINT_PTR id : {0u, 49u, 56u, 125u, 200u}) {
+        SetWindowTextA(g_app.mainWindow, "  Clear Edit Window");
+        Notify(Notification(g_app.tooltip, id));
+        EXPECT_EQ(GetWindowTextString(g_app.mainWindow), "  Clear Edit Window") << id;
+    }
+    for (HWND other : {g_app.toolbar, g_app.rebar, g_app.statusBar, g_app.editor}) {
+        SetWindowTextA(g_app.mainWindow, "Z:\\tmp\\opened.txt");
+        Notify(Notification(other, 53));  // the id does not matter from another control
+        EXPECT_EQ(GetWindowTextString(g_app.mainWindow), "Tessivar");
+    }
+}
+
+TEST_F(MainWindow, RestingThePointerOnAButtonShowsItsHint)
+{
+    RECT gear;
+    SendMessageA(g_app.toolbar, TB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&gear));
+    POINT centre = {(gear.left + gear.right) / 2, (gear.top + gear.bottom) / 2};
+    ClientToScreen(g_app.toolbar, &centre);
+    SetForegroundWindow(g_app.mainWindow);
+    SetCursorPos(centre.x - 3, centre.y);
+    PumpMessages(50);
+    SetCursorPos(centre.x, centre.y);
+    for (int i = 0; i < 150 && GetWindowTextString(g_app.mainWindow) == "Tessivar"; ++i)
+        PumpMessages(20);
+    EXPECT_EQ(GetWindowTextString(g_app.mainWindow), "  Convert ANSI Text To UNICODE");
+    SetCursorPos(0, 0);
+}
+
+TEST_F(MainWindow, ClearEmptiesTheEditor)
+{
+    for (const char* text : {"some text\r\nand more", ""}) {
+        SetEditor(text);
+        Command(50);
+        EXPECT_EQ(EditorText(), "");
+    }
+}
+
+TEST_F(MainWindow, PastePutsTheClipboardsTextOnlyAndNothingWithoutText)
+{
+    const UINT rtf = RegisterClipboardFormatA("Rich Text Format");
+    for (WPARAM id : {51u, 2004u}) {
+        SCOPED_TRACE(id);
+        SetEditor("");
+        SetClipboard("plain words", rtf, "{\\rtf1 {\\b formatted} words}");
+        Command(id);
+        EXPECT_EQ(EditorText(), "plain words");
+        CHARFORMATA format = {};
+        format.cbSize = sizeof format;
+        SendMessageA(g_app.editor, EM_GETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+        EXPECT_FALSE(format.dwEffects & CFE_BOLD);
+
+        SetEditor("kept");
+        SetClipboard(nullptr, rtf, "{\\rtf1 only formatted}");
+        Command(id);
+        EXPECT_EQ(EditorText(), "kept");
+    }
+}
+
+TEST_F(MainWindow, SelectAllAndCopyPutsTheWholeTextOnTheClipboard)
+{
+    const std::string text = "first line\r\nsecond line\r\nlast";
+    SetEditor(text);
+    SetClipboard("old");
+    Command(53);
+    EXPECT_EQ(ClipboardText(), text);
+    EXPECT_EQ(EditorText(), text);
+}
+
+TEST_F(MainWindow, UndoAndRedoGoToTheEditor)
+{
+    SendMessageA(g_app.editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("typed"));
+    ASSERT_EQ(EditorText(), "typed");
+    Command(2000);
+    EXPECT_EQ(EditorText(), "");
+    Command(2001);
+    EXPECT_EQ(EditorText(), "typed");
+}
+
+TEST_F(MainWindow, CutCopyAndClearActOnTheSelection)
+{
+    const struct {
+        WPARAM id;
+        const char* text;
+        const char* clipboard;
+    } cases[] = {
+        {2002, "abef", "cd"},
+        {2003, "abcdef", "cd"},
+        {2005, "abef", "before"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        SetEditor("abcdef");
+        SendMessageA(g_app.editor, EM_SETSEL, 2, 4);
+        SetClipboard("before");
+        Command(c.id);
+        EXPECT_EQ(EditorText(), c.text);
+        EXPECT_EQ(ClipboardText(), c.clipboard);
+    }
+}
+
+TEST_F(MainWindow, AboutOpensDialogTwoHundredOwnedByTheMainWindow)
+{
+    for (WPARAM id : {54u, 5000u}) {
+        SCOPED_TRACE(id);
+        HWND owner = nullptr;
+        bool hasTemplateControls = false;
+        ModalDriver driver;
+        driver.Then([&](HWND box) {
+            owner = GetWindow(box, GW_OWNER);
+            hasTemplateControls = GetDlgItem(box, 1000) != nullptr && GetDlgItem(box, 65000) != nullptr;
+            CloseBoxWith(box, 1000);
+        });
+        Command(id);
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(owner, g_app.mainWindow);
+        EXPECT_TRUE(hasTemplateControls);
+        EXPECT_TRUE(IsWindow(g_app.mainWindow));
+    }
+}
+
+TEST_F(MainWindow, CancelledOpenOrSaveAnswersZeroAndLeavesEditorAndCaption)
+{
+    for (WPARAM id : {1010u, 1020u}) {
+        SCOPED_TRACE(id);
+        SetEditor("kept");
+        ModalDriver driver;
+        driver.Then([](HWND box) { CloseBoxWith(box, IDCANCEL); });
+        EXPECT_EQ(Command(id), 0);
+        EXPECT_EQ(driver.Strays(), 0);
+        EXPECT_FALSE(driver.TimedOut());
+        EXPECT_EQ(EditorText(), "kept");
+        EXPECT_EQ(GetWindowTextString(g_app.mainWindow), "Tessivar");
+    }
+}
+
+TEST_F(MainWindow, UnknownCommandsAndNotificationCodesDoNothing)
+{
+    SetEditor("untouched");
+    SetClipboard("clip");
+    ModalDriver driver;  // no box may open
+    const WPARAM ids[] = {0, 1, 2, 49, 56, 125, 200, 1000, 1011, 1091, 1999, 2006, 4999, 5001,
+                          MAKEWPARAM(50, EN_CHANGE), MAKEWPARAM(52, 1), MAKEWPARAM(55, BN_DOUBLECLICKED)};
+    for (WPARAM id : ids)
+        Command(id);
+    PumpMessages(0);
+    EXPECT_TRUE(IsWindow(g_app.mainWindow));
+    EXPECT_EQ(EditorText(), "untouched");
+    EXPECT_EQ(ClipboardText(), "clip");
+    EXPECT_EQ(GetWindowTextString(g_app.mainWindow), "Tessivar");
+    EXPECT_TRUE(driver.AllHandled());
+}
+
+TEST_F(MainWindow, FocusGoesOnToTheEditor)
+{
+    SetFocus(g_app.toolbar);
+    SendMessageA(g_app.mainWindow, WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(GetFocus(), g_app.editor);
+}
+
+TEST_F(MainWindow, PaintValidatesAndAnswersZero)
+{
+    InvalidateRect(g_app.mainWindow, nullptr, FALSE);
+    EXPECT_EQ(MainWindowProc(g_app.mainWindow, WM_PAINT, 0, 0), 0);
+    EXPECT_FALSE(GetUpdateRect(g_app.mainWindow, nullptr, FALSE));
+}
+
+TEST_F(MainWindow, DestroyPostsQuitWithCodeZeroAndAnswersZero)
+{
+    PumpMessages(0);
+    EXPECT_EQ(MainWindowProc(g_app.mainWindow, WM_DESTROY, 0, 0), 0);
+    MSG quit = {};
+    ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.wParam, 0u);
+    EXPECT_TRUE(IsWindow(g_app.mainWindow)) << "the default procedure was not called to destroy it";
+}
+
+}  // namespace
