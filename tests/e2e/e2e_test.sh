@@ -13,22 +13,51 @@ failures=0
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
-probe() { "$runner" explorer "$desktop" "$probe" "$@"; }
-field() { awk -v k="$1" -v n="$2" '$1 == k { print $n }' "$out/geometry.txt"; }
-click_button() { xdotool mousemove "$(field "button$1" 2)" "$(field "button$1" 3)" click 1; sleep 0.7; }
-wait_for_file() { for _ in $(seq 1 100); do [ -s "$1" ] && return 0; sleep 0.2; done; return 1; }
+# The probe runs inside the program's desktop and answers through a file.
+# It is left running in the background: starting a program inside a Wine desktop can stall.
+probe() {
+  local result=$out/probe-$1.txt status=0
+  rm -f "$result"
+  "$runner" explorer "$desktop" "$probe" "$@" "$(winpath "$result")" >>"$out/wine.log" 2>&1 &
+  wait_for_file "$result" && cp "$result" "$out/$1.txt" || status=1
+  kill $! 2>/dev/null
+  return $status
+}
+field() { tr -d '\r' < "$out/geometry.txt" | awk -v k="$1" -v n="$2" '$1 == k { print $n }'; }
+editor_centre() { echo "$(( ($(field editor 2) + $(field editor 4)) / 2 )) $(( ($(field editor 3) + $(field editor 5)) / 2 ))"; }
+# The pointer leaves the toolbar afterwards, so that no button hint takes over the caption.
+click_button() {
+  xdotool mousemove "$(field "button$1" 2)" "$(field "button$1" 3)" click 1
+  sleep 0.7
+  xdotool mousemove $(editor_centre)
+}
+wait_for_file() { for _ in $(seq 1 175); do [ -s "$1" ] && return 0; sleep 0.2; done; return 1; }
 # Wine hands text to X with LF line ends; the program and the converter use CR LF.
 lf() { tr -d '\r' < "$1"; }
 
-"$runner" explorer "$desktop" "$exe" &
+# Wine's processes outlive the program (the desktop, the server): none of them may keep the
+# caller's output open, and the desktop is ended with the test.
+export WINEPREFIX="${WINEPREFIX:-$(dirname "$runner")/wineprefix}"
+end_wine() {
+  kill "$app" "$watchdog" 2>/dev/null
+  wineserver -k 2>/dev/null
+}
+trap end_wine EXIT
+trap 'exit 1' INT TERM
+( sleep 240 >/dev/null 2>&1; echo "FAIL: end-to-end test still running after 240 s" >&2; kill -TERM $$ ) &
+watchdog=$!
+# Wine's server and services come up before the program, or its desktop may never appear.
+"$runner" cmd /c "exit 0" >>"$out/wine.log" 2>&1
+"$runner" explorer "$desktop" "$exe" >>"$out/wine.log" 2>&1 &
 app=$!
-trap 'kill $app 2>/dev/null; wait $app 2>/dev/null' EXIT
-probe geometry "$out/geometry.txt" || { echo "FAIL: main window did not appear" >&2; exit 1; }
+# A second program may join the desktop only once it is up.
+for _ in $(seq 1 150); do xdotool search --name "Wine desktop" >/dev/null 2>&1 && break; sleep 0.2; done
+sleep 1
+probe geometry || { echo "FAIL: main window did not appear" >&2; exit 1; }
 cat "$out/geometry.txt"
 
 # 1. Typed text, Convert, select all and copy.
-xdotool mousemove "$(( ($(field editor 2) + $(field editor 4)) / 2 ))" \
-                  "$(( ($(field editor 3) + $(field editor 5)) / 2 ))" click 1
+xdotool mousemove $(editor_centre) click 1
 sleep 0.3
 xdotool type --delay 15 'Hello, "DW" world!'
 xdotool key Return Tab
@@ -38,12 +67,12 @@ printf 'Hello, "DW" world!\r\n\tsecond line' > "$out/typed.txt"
 click_button 52
 click_button 53
 xclip -o -selection clipboard > "$out/clipboard.txt" 2>/dev/null || fail "nothing on the X clipboard"
-"$runner" "$cli" < "$out/typed.txt" > "$out/typed.cli.txt" || fail "CLI failed on the typed text"
+"$runner" "$cli" < "$out/typed.txt" > "$out/typed.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the typed text"
 if [ "$(lf "$out/clipboard.txt")" != "$(lf "$out/typed.cli.txt")" ]; then
   fail "clipboard differs from the CLI's output"
   diff <(lf "$out/typed.cli.txt") <(lf "$out/clipboard.txt") | head -20 >&2
 fi
-geometry=$(awk '$1 == "window" { printf "%dx%d+%d+%d", $4 - $2, $5 - $3, $2, $3 }' "$out/geometry.txt")
+geometry=$(tr -d '\r' < "$out/geometry.txt" | awk '$1 == "window" { printf "%dx%d+%d+%d", $4 - $2, $5 - $3, $2, $3 }')
 import -window root -crop "$geometry" +repage "$out/screenshot.png" 2>/dev/null
 
 # 2. Open through the dialog, Convert, Save through the dialog.
@@ -54,7 +83,7 @@ sleep 0.3
 xdotool type --delay 10 "$(winpath "$out/input.txt")"
 xdotool key Return
 sleep 1
-probe caption "$out/caption.txt"
+probe caption
 [ "$(tr -d '\r\n' < "$out/caption.txt")" = "$(winpath "$out/input.txt")" ] ||
   fail "caption after Open is '$(cat "$out/caption.txt")'"
 click_button 52
@@ -64,7 +93,7 @@ sleep 0.3
 xdotool type --delay 10 "$(winpath "$out/saved")"
 xdotool key Return
 wait_for_file "$out/saved" || fail "nothing was saved"
-"$runner" "$cli" < "$out/input.txt" > "$out/input.cli.txt" || fail "CLI failed on the input file"
+"$runner" "$cli" < "$out/input.txt" > "$out/input.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the input file"
 cmp "$out/saved" "$out/input.cli.txt" || fail "saved file differs from the CLI's output"
 
 click_button 55

@@ -1,9 +1,10 @@
 // Reports where the running program's windows are, for the end-to-end test that drives it
 // with X input from outside. Runs inside the same Wine desktop as the program.
 //   probe geometry OUTFILE      window, editor and toolbar button centres in screen pixels
-//   probe wait-title TITLE      waits until a visible top-level window has that caption
+//   probe wait-title TITLE OUTFILE   waits until a visible top-level window has that caption
 //   probe caption OUTFILE       the main window's caption
-// Exit status 0 on success, 1 when the window did not appear within 30 s.
+// OUTFILE is a Windows path; it is written only on success, since a program started inside a
+// Wine desktop does not hand its exit status back. Windows that do not appear within 30 s fail.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -55,6 +56,18 @@ int WriteGeometry(const char* path)
     return 0;
 }
 
+int WriteFound(const char* title, const char* path)
+{
+    if (!WaitForWindow(nullptr, title))
+        return 1;
+    FILE* out = std::fopen(path, "w");
+    if (!out)
+        return 1;
+    std::fprintf(out, "found\n");
+    std::fclose(out);
+    return 0;
+}
+
 int WriteCaption(const char* path)
 {
     HWND main = WaitForWindow("MyTool_Class", nullptr);
@@ -75,10 +88,10 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "geometry") == 0)
         return WriteGeometry(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "wait-title") == 0)
-        return WaitForWindow(nullptr, argv[2]) ? 0 : 1;
+    if (argc == 4 && std::strcmp(argv[1], "wait-title") == 0)
+        return WriteFound(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "caption") == 0)
         return WriteCaption(argv[2]);
-    std::fprintf(stderr, "usage: probe geometry|caption OUTFILE | wait-title TITLE\n");
+    std::fprintf(stderr, "usage: probe geometry|caption OUTFILE | wait-title TITLE OUTFILE\n");
     return 2;
 }
