@@ -116,8 +116,14 @@ std::string SaveFileDialog(HINSTANCE instance, HWND owner, const std::string& ti
 
 DWORD CALLBACK StreamInFromFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb)
 {
+    HANDLE file = reinterpret_cast<HANDLE>(dwCookie);
     DWORD read = 0;
-    BOOL ok = ReadFile(reinterpret_cast<HANDLE>(dwCookie), pbBuff, static_cast<DWORD>(cb), &read, nullptr);
+    BOOL ok = ReadFile(file, pbBuff, static_cast<DWORD>(cb), &read, nullptr);
+    // The editor takes a CR that ends one block and the LF that starts the next as two line
+    // ends. Leave such a CR for the next block, unless it is all this block holds.
+    if (ok && read > 1 && pbBuff[read - 1] == '\r' &&
+        SetFilePointer(file, -1, nullptr, FILE_CURRENT) != INVALID_SET_FILE_POINTER)
+        --read;
     *pcb = static_cast<LONG>(read);
     // A short read is only the end of the file; the next call reports 0 bytes.
     return ok ? 0 : StreamFailure(GetLastError(), ERROR_READ_FAULT);

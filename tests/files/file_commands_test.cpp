@@ -207,6 +207,22 @@ TEST_F(FileCommandsTest, OpenReadsTheFileByteForByteAndShowsItsPath)
     }
 }
 
+// The editor asks for the file in blocks; a CR LF pair split across two blocks must still be
+// one line end. Line lengths vary so that pairs fall on every offset of a block.
+TEST_F(FileCommandsTest, OpenKeepsLineEndsThatStraddleTheEditorsReadBlocks)
+{
+    std::string bytes;
+    for (int line = 0; bytes.size() < 300 * 1024; ++line)
+        bytes += std::string(static_cast<size_t>(line % 97), 'a' + static_cast<char>(line % 26)) + "\r\n";
+    WriteBytes(PathOf("long.txt"), bytes);
+    ModalDriver driver;
+    EXPECT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("long.txt")));
+    EXPECT_TRUE(driver.AllHandled());
+    std::string text = GetEditorText(editor_);
+    EXPECT_EQ(text.size(), bytes.size());
+    EXPECT_TRUE(text == bytes) << "the editor's text differs from the file";
+}
+
 TEST_F(FileCommandsTest, OpenOfAnEmptyFileEmptiesTheEditor)
 {
     WriteBytes(PathOf("empty.txt"), "");
