@@ -12,6 +12,13 @@
 // SSE2, carries them too and picks one at run time.
 #define WITH_SSE2 __attribute__((target("sse2")))
 #define WITH_SSSE3 __attribute__((target("ssse3")))
+#if defined(__i386__)
+// 32-bit Windows calls a window procedure with the stack only 4-byte aligned, while vectors are
+// spilled to it with aligned moves: the routines that the plain code calls realign it.
+#define FROM_PLAIN_CODE __attribute__((force_align_arg_pointer))
+#else
+#define FROM_PLAIN_CODE
+#endif
 #endif
 
 const char kDwPlaceholderLabel[] = "[rename me]";
@@ -114,7 +121,7 @@ WITH_SSE2 uint64_t MarkMask16(__m128i flipped, int shift)
 }
 
 // Marked bytes are few in text, so after the vector test only they are looked up one by one.
-WITH_SSE2 size_t CountShortfallSse2(const unsigned char* text, size_t length)
+FROM_PLAIN_CODE WITH_SSE2 size_t CountShortfallSse2(const unsigned char* text, size_t length)
 {
     size_t shortfall = 0;
     size_t i = 0;
@@ -206,7 +213,7 @@ WITH_SSE2 bool AnyMarked(__m128i a, __m128i b, __m128i c)
 }
 
 // Two word lines at a time, 48 bytes in three vectors, as long as none of them is marked.
-WITH_SSE2 char* WriteWordLinesSse2(const unsigned char* text, size_t lines, char* out)
+FROM_PLAIN_CODE WITH_SSE2 char* WriteWordLinesSse2(const unsigned char* text, size_t lines, char* out)
 {
     for (; lines >= 2; lines -= 2, text += 2 * kDwItemsPerLine) {
         const __m128i a = Load16(text);
@@ -335,7 +342,7 @@ WITH_SSSE3 __m128i MarkNumeric(__m128i bytes, __m128i keys)
 }
 
 // Sizing in blocks decided as a whole, for the reason the line writer below gives.
-WITH_SSSE3 size_t CountShortfallSsse3(const unsigned char* text, size_t length)
+FROM_PLAIN_CODE WITH_SSSE3 size_t CountShortfallSsse3(const unsigned char* text, size_t length)
 {
     constexpr size_t kBlock = 256;
     __m128i total = _mm_setzero_si128();
@@ -431,7 +438,7 @@ WITH_SSE2 bool BlockMarked(const unsigned char* text)
     return _mm_movemask_epi8(MarkAtMost32(lowest)) != 0;
 }
 
-WITH_SSSE3 char* WriteWordLinesSsse3(const unsigned char* text, size_t lines, char* out)
+FROM_PLAIN_CODE WITH_SSSE3 char* WriteWordLinesSsse3(const unsigned char* text, size_t lines, char* out)
 {
     constexpr size_t kPairBytes = 2 * kDwItemsPerLine;
     for (; lines >= 2 * kBlockPairs; lines -= 2 * kBlockPairs) {
