@@ -330,10 +330,12 @@ WITH_SSSE3 __m128i LoadTable(const unsigned char* table)
     return _mm_load_si128(reinterpret_cast<const __m128i*>(table));
 }
 
+// A shuffle reads only the low four bits of an index, or gives 0 when its top bit is set. Every
+// numeric byte is below 35, so its index keeps the top bit clear; the lookup of any other byte
+// may give anything but that byte itself.
 WITH_SSSE3 __m128i NumericKeys(__m128i bytes)
 {
-    const __m128i low4 = _mm_set1_epi8(15);
-    return _mm_and_si128(_mm_add_epi8(bytes, _mm_and_si128(_mm_srli_epi16(bytes, 4), low4)), low4);
+    return _mm_add_epi8(bytes, _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(15)));
 }
 
 WITH_SSSE3 __m128i MarkNumeric(__m128i bytes, __m128i keys)
@@ -341,19 +343,23 @@ WITH_SSSE3 __m128i MarkNumeric(__m128i bytes, __m128i keys)
     return _mm_cmpeq_epi8(_mm_shuffle_epi8(LoadTable(kNumericKeys.byte), keys), bytes);
 }
 
-// Sizing in blocks decided as a whole, for the reason the line writer below gives.
+// Sizing, like the line writer below, decides per block rather than per vector: a block right
+// after one that held numeric bytes is counted without looking first, any other only when marked.
 FROM_PLAIN_CODE WITH_SSSE3 size_t CountShortfallSsse3(const unsigned char* text, size_t length)
 {
     constexpr size_t kBlock = 256;
     __m128i total = _mm_setzero_si128();
+    bool lastBlockNumeric = false;
     size_t i = 0;
     for (; i + kBlock <= length; i += kBlock) {
-        __m128i lowest = FlipQuoteDown(Load16(text + i));
-        for (size_t at = 16; at < kBlock; at += 16) {
-            lowest = _mm_min_epu8(lowest, FlipQuoteDown(Load16(text + i + at)));
-        }
-        if (_mm_movemask_epi8(MarkAtMost32(lowest)) == 0) {
-            continue;
+        if (!lastBlockNumeric) {
+            __m128i lowest = FlipQuoteDown(Load16(text + i));
+            for (size_t at = 16; at < kBlock; at += 16) {
+                lowest = _mm_min_epu8(lowest, FlipQuoteDown(Load16(text + i + at)));
+            }
+            if (_mm_movemask_epi8(MarkAtMost32(lowest)) == 0) {
+                continue;
+            }
         }
         __m128i sum = _mm_setzero_si128();  // at most 2 a byte, 32 a lane over the block
         for (size_t at = 0; at < kBlock; at += 16) {
@@ -362,6 +368,7 @@ FROM_PLAIN_CODE WITH_SSSE3 size_t CountShortfallSsse3(const unsigned char* text,
             sum = _mm_add_epi8(sum, _mm_and_si128(MarkNumeric(bytes, keys),
                                                   _mm_shuffle_epi8(LoadTable(kNumericKeys.shortfall), keys)));
         }
+        lastBlockNumeric = _mm_movemask_epi8(_mm_cmpeq_epi8(sum, _mm_setzero_si128())) != 0xFFFF;
         total = _mm_add_epi64(total, _mm_sad_epu8(sum, _mm_setzero_si128()));
     }
     alignas(16) uint64_t halves[2];
