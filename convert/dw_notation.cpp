@@ -433,7 +433,8 @@ WITH_SSSE3 char* WriteMarkedLinePair(const unsigned char* text, char* out)
 
 // Whether a block of lines takes the clean or the marked way is decided once for the block: a
 // choice per pair of lines is as good as a coin toss on text with line ends, and a mispredicted
-// branch costs more than the marked way spends on the clean lines it takes along.
+// branch costs more than the marked way spends on the clean lines it takes along. A block right
+// after one that held numeric bytes takes the marked way without looking.
 constexpr size_t kBlockPairs = 4;
 
 WITH_SSE2 bool BlockMarked(const unsigned char* text)
@@ -448,11 +449,16 @@ WITH_SSE2 bool BlockMarked(const unsigned char* text)
 FROM_PLAIN_CODE WITH_SSSE3 char* WriteWordLinesSsse3(const unsigned char* text, size_t lines, char* out)
 {
     constexpr size_t kPairBytes = 2 * kDwItemsPerLine;
+    // Quoted items and line breaks only: the block held no numeric byte.
+    constexpr ptrdiff_t kCleanBlockLength = kBlockPairs * 2 * (4 * kDwItemsPerLine + 4);
+    bool lastBlockNumeric = false;
     for (; lines >= 2 * kBlockPairs; lines -= 2 * kBlockPairs) {
-        if (BlockMarked(text)) {
+        if (lastBlockNumeric || BlockMarked(text)) {
+            const char* const blockStart = out;
             for (size_t pair = 0; pair < kBlockPairs; ++pair, text += kPairBytes) {
                 out = WriteMarkedLinePair(text, out);
             }
+            lastBlockNumeric = out - blockStart != kCleanBlockLength;
         } else {
             for (size_t pair = 0; pair < kBlockPairs; ++pair, text += kPairBytes) {
                 out = WriteCleanLinePair(Load16(text), Load16(text + 16), Load16(text + 32), out);
