@@ -29,3 +29,9 @@ size_t MeasureDwItems(const char* text, size_t length, int itemsOnLine);
 char* WriteDwItems(const char* text, size_t length, int* itemsOnLine, char* out);
 
 char* WriteDwTail(char* out);
+
+// The routines that write whole word lines; WriteDwItems takes the first that the processor runs.
+enum class DwLineWriter { Ssse3, Sse2, OneByOne };
+bool DwLineWriterRuns(DwLineWriter writer);
+// Writes lines * 24 items, each line ended by its line break, with the slack of WriteDwItems.
+char* WriteDwWordLines(DwLineWriter writer, const char* text, size_t lines, char* out);

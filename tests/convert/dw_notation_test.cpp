@@ -186,6 +186,44 @@ TEST(WriteDwItems, ChunksOfAnySizeGiveTheWholeConversion)
     }
 }
 
+// WriteDwItems uses only the fastest routine for whole lines that the processor runs; each other
+// one that runs here must give the same bytes, in blocks of eight lines, in pairs and alone, and
+// write no further than the slack allows (the native tree's sanitizer sees any byte beyond).
+TEST(WriteDwWordLines, EveryWriterThatRunsGivesThePlainRulesBytes)
+{
+    std::mt19937 random(2468);
+    std::vector<std::string> texts;
+    for (size_t lines = 1; lines <= 19; ++lines) {
+        texts.push_back(RandomText(random, 24 * lines));
+        texts.push_back(RandomBytes(random, 24 * lines));
+        texts.push_back(std::string(24 * lines, 'm'));
+    }
+    for (int value = 0; value < 256; ++value) {
+        std::string text(24 * 11, 'm');
+        for (size_t at = static_cast<size_t>(value) % 24; at < text.size(); at += 25) {
+            text[at] = static_cast<char>(value);
+        }
+        texts.push_back(text);
+    }
+#if defined(__x86_64__)
+    EXPECT_TRUE(DwLineWriterRuns(DwLineWriter::Sse2));
+#endif
+    for (DwLineWriter writer : {DwLineWriter::Ssse3, DwLineWriter::Sse2, DwLineWriter::OneByOne}) {
+        if (!DwLineWriterRuns(writer)) {
+            continue;
+        }
+        for (const std::string& text : texts) {
+            const std::string plain = ConvertOneItemAtATime(text);
+            const size_t header = MeasureDwHeader(kDwPlaceholderLabel);
+            const std::string expected = plain.substr(header, plain.size() - header - kDwTailLength);
+            std::vector<char> out(expected.size() + kDwWriteSlack);
+            char* end = WriteDwWordLines(writer, text.data(), text.size() / 24, out.data());
+            ASSERT_EQ(std::string(out.data(), end), expected)
+                << "writer " << static_cast<int>(writer) << ", " << text.size() / 24 << " lines";
+        }
+    }
+}
+
 TEST(WriteDwHeader, WritesTheGivenLabel)
 {
     std::string header(MeasureDwHeader("message"), '\0');
