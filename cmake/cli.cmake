@@ -54,3 +54,10 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8)
                    $<TARGET_FILE:tessivar-cli> ${TESSIVAR_NATIVE_CLI})
   set_tests_properties(cli.same_bytes_as_native PROPERTIES LABELS wine TIMEOUT 300)
 endif()
+
+# `cmake --install` puts the converter and its manual page under the prefix.
+include(GNUInstallDirs)
+install(TARGETS tessivar-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(NOT WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
