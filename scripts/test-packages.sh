@@ -139,11 +139,11 @@ else
   fi
 fi
 
-# 4. The Linux tarball unpacked into a path with spaces.
+# 4. The Linux tarball installed as the README says, into a prefix whose path has spaces.
 dest="$work/my tools"
 mkdir -p "$dest"
-tar -C "$dest" -xzf "dist/$linux.tar.gz"
-cli="$dest/$linux/bin/tessivar-cli"
+tar -xzf "dist/$linux.tar.gz" -C "$dest" --strip-components=1
+cli="$dest/bin/tessivar-cli"
 "$cli" -o "$dest/hi.asm" "$work/Program Files/Tessivar $version/hi.txt" &&
   cmp -s "$dest/hi.asm" "$work/hi.expected" && ok "Linux converter from the unpacked folder" ||
   fail "Linux converter gave $(od -c "$dest/hi.asm" 2>&1 | head -3)"
@@ -153,7 +153,7 @@ cli="$dest/$linux/bin/tessivar-cli"
 got=$("$cli" --version)
 [ "$got" = "tessivar-cli $version" ] && ok "Linux converter --version" || fail "Linux --version: $got"
 ldd "$cli" | grep -q 'libasan\|libubsan' && fail "the Linux converter is built with sanitizers"
-MANWIDTH=80 man -l "$dest/$linux/share/man/man1/tessivar-cli.1" 2>/dev/null | grep -q "tessivar-cli" &&
+MANWIDTH=80 man -l "$dest/share/man/man1/tessivar-cli.1" 2>/dev/null | grep -q "tessivar-cli" &&
   ok "man page renders" || fail "man page does not render"
 
 [ $failures -eq 0 ] && echo "packages: all checks passed"

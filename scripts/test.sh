@@ -15,5 +15,7 @@ WINEPREFIX="$PWD/build/win64/wineprefix" scripts/with-display.sh sh -c '
   trap "wineserver -k 2>/dev/null || true" EXIT
   ctest --preset win64 -j 1' || status=1
 umount "$full_disk" 2>/dev/null || true; rmdir "$full_disk" 2>/dev/null || true
+# Release packages: built twice in different folders they match; unpacked, the programs run.
+scripts/with-display.sh scripts/test-packages.sh || status=1
 [ $status -eq 0 ] && echo "all tests passed" || echo "TESTS FAILED"
 exit $status
