@@ -59,5 +59,7 @@ endif()
 include(GNUInstallDirs)
 install(TARGETS tessivar-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(NOT WIN32)
-  install(FILES ${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The manual page names the project version.
+  configure_file(${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1 ${TESSIVAR_GENERATED_DIR}/tessivar-cli.1 @ONLY)
+  install(FILES ${TESSIVAR_GENERATED_DIR}/tessivar-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

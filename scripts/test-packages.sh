@@ -153,8 +153,8 @@ cli="$dest/bin/tessivar-cli"
 got=$("$cli" --version)
 [ "$got" = "tessivar-cli $version" ] && ok "Linux converter --version" || fail "Linux --version: $got"
 ldd "$cli" | grep -q 'libasan\|libubsan' && fail "the Linux converter is built with sanitizers"
-MANWIDTH=80 man -l "$dest/share/man/man1/tessivar-cli.1" 2>/dev/null | grep -q "tessivar-cli" &&
-  ok "man page renders" || fail "man page does not render"
+MANWIDTH=80 man -l "$dest/share/man/man1/tessivar-cli.1" 2>/dev/null | grep -q "Tessivar $version" &&
+  ok "man page renders and names the version" || fail "man page does not render with the version"
 
 [ $failures -eq 0 ] && echo "packages: all checks passed"
 exit $((failures > 0))
