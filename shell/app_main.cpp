@@ -94,6 +94,8 @@ int AppMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int)
 
 void OpenFileNamedOnCommandLine(HWND owner, LPCWSTR commandLine)
 {
+    if (commandLine == nullptr)
+        return;
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(commandLine, &count);
     if (arguments == nullptr)
