@@ -9,6 +9,7 @@
 //   probe wait-editor FILE OUTFILE   waits until the editor's text is FILE's bytes
 //   probe wait-caption TEXT OUTFILE  waits until the main window's caption is TEXT
 //   probe caption OUTFILE            the main window's caption
+//   probe editor-text OUTFILE        the editor's text, its bytes as they are
 // FILE and OUTFILE are Windows paths; OUTFILE is written only on success, since a program started
 // inside a Wine desktop does not hand its exit status back. Each wait fails after 30 s.
 #include <windows.h>
@@ -177,6 +178,21 @@ int WriteCaption(const char* path)
     HWND main = WaitForWindow(kMainClass, nullptr);
     return main && WriteLine(path, WindowText(main)) ? 0 : 1;
 }
+
+int WriteEditorText(const char* path)
+{
+    HWND main = WaitForWindow(kMainClass, nullptr);
+    HWND editor = main ? FindWindowExA(main, nullptr, "RichEdit20A", nullptr) : nullptr;
+    if (!editor)
+        return 1;
+    const std::string text = EditorText(editor);
+    FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return 1;
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -194,7 +210,9 @@ int main(int argc, char** argv)
         return WaitForCaption(argv[2], argv[3]);
     if (argc == 3 && command == "caption")
         return WriteCaption(argv[2]);
-    std::fprintf(stderr, "usage: probe geometry|wait-editor-focus|caption OUTFILE\n"
+    if (argc == 3 && command == "editor-text")
+        return WriteEditorText(argv[2]);
+    std::fprintf(stderr, "usage: probe geometry|wait-editor-focus|caption|editor-text OUTFILE\n"
                          "       probe wait-title TITLE|wait-editor FILE|wait-caption TEXT OUTFILE\n");
     return 2;
 }
