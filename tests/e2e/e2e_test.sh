@@ -32,7 +32,8 @@ click_button() {
 }
 # Runs a check until it holds, for at most 35 s.
 wait_until() { for _ in $(seq 1 175); do "$@" && return 0; sleep 0.2; done; return 1; }
-wait_for_file() { wait_until test -s "$1"; }
+# A probe may itself wait 30 s, after a start that can stall for seconds: its answer gets 60 s.
+wait_for_file() { for _ in $(seq 1 300); do [ -s "$1" ] && return 0; sleep 0.2; done; return 1; }
 # Wine hands text to X with LF line ends; the program and the converter use CR LF.
 lf() { tr -d '\r' < "$1"; }
 clipboard_holds() {
