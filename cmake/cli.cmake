@@ -3,7 +3,9 @@ add_executable(tessivar-cli ${CMAKE_SOURCE_DIR}/cli/main.cpp)
 target_link_libraries(tessivar-cli PRIVATE tessivar_core)
 target_compile_options(tessivar-cli PRIVATE ${TESSIVAR_WARNINGS})
 if(WIN32)
-  target_link_options(tessivar-cli PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+  # wmain: arguments, and so file names, arrive as UTF-16 whatever the code page.
+  target_compile_options(tessivar-cli PRIVATE -municode)
+  target_link_options(tessivar-cli PRIVATE ${TESSIVAR_STATIC_RUNTIME} -municode)
 endif()
 
 file(GLOB TESSIVAR_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/convert/*.cpp)
