@@ -546,12 +546,13 @@ std::string TemporaryName(int attempt)
 wchar_t gTempToRemove[32768];
 volatile LONG gTempSet = 0;
 
+// Ctrl-C, Ctrl-Break and closing the console end the run as a failure, without a temporary file.
 BOOL WINAPI RemoveTempOnInterrupt(DWORD)
 {
     if (gTempSet) {
         DeleteFileW(gTempToRemove);
     }
-    return FALSE;  // the default handler ends the process
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 // An absolute path with the long-path prefix, so a temporary name beside OUT always fits.
@@ -630,7 +631,6 @@ int ExamineTarget(Output* output)
 
 int CreateTemporary(Output* output)
 {
-    SetConsoleCtrlHandler(RemoveTempOnInterrupt, TRUE);
     const std::string folder = FolderOf(output->target);
     int error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
@@ -1162,6 +1162,7 @@ int Run(const std::vector<std::string>& args)
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv)
 {
+    SetConsoleCtrlHandler(RemoveTempOnInterrupt, TRUE);
     std::vector<std::string> args;
     for (int i = 0; i < argc; ++i) {
         args.push_back(Narrow(argv[i], wcslen(argv[i])));

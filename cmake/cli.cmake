@@ -53,6 +53,10 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/same_bytes_as_native.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tessivar-cli> ${TESSIVAR_NATIVE_CLI})
   set_tests_properties(cli.same_bytes_as_native PROPERTIES LABELS wine TIMEOUT 300)
+  add_test(NAME cli.windows_output
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:tessivar-cli>)
+  set_tests_properties(cli.windows_output PROPERTIES LABELS wine TIMEOUT 300)
 endif()
 
 # `cmake --install` puts the converter and its manual page under the prefix.

@@ -83,8 +83,12 @@ TEST_F(OutputTest, WritesEveryKindOfPathWithoutHarmingIt)
              EXPECT_EQ(info.st_rdev, makedev(1, 3));
          }},
         {"FIFO: a reader gets the notation, the FIFO stays",
-         [](const std::string& f) { ASSERT_EQ(mkfifo((f + "/fifo").c_str(), 0644), 0); },
-         "cat fifo > fifo.out & \"$CLI\" -o fifo; s=$?; wait; exit $s", 0,
+         [](const std::string& f) {
+             ASSERT_EQ(mkfifo((f + "/fifo").c_str(), 0644), 0);
+             ASSERT_EQ(link((f + "/fifo").c_str(), (f + "/fifo.kept").c_str()), 0);
+         },
+         // Opening the FIFO both ways never blocks and frees a reader that no writer came to.
+         "cat fifo > fifo.out & \"$CLI\" -o fifo; s=$?; exec 3<>fifo.kept; exec 3>&-; wait; exit $s", 0,
          [&](const std::string& f, const CliResult&) {
              EXPECT_TRUE(S_ISFIFO(StatOf(f + "/fifo").st_mode));
              EXPECT_EQ(ReadFileBytes(f + "/fifo.out"), notation);
