@@ -38,7 +38,7 @@ const char kUsage[] =
     "  --from ENC     decode the text as utf-8, cp1252 or latin1 and write UTF-16 code units\n"
     "  --force        convert even a text that begins with \".data\"\n"
     "  --decode       turn DW notation back into the bytes it declares\n"
-    "  --help         show this help\n"
+    "  -h, --help     show this help\n"
     "  --version      show the version\n"
     "\n"
     "Exit status: 0 done, 1 input refused (empty, already converted, not DW notation,\n"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,33 @@ TEST_F(CliTest, HelpAndVersion)
     const CliResult version = RunCli(folder, "--version", "");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "tessivar-cli 1.0.0\n");
+}
+
+// The manual page names every option that --help lists, and the same exit statuses.
+TEST_F(CliTest, ManualPageAgreesWithHelp)
+{
+    std::string manual = ReadFileBytes(TESSIVAR_MAN_PAGE);
+    for (size_t at = 0; (at = manual.find("\\-")) != std::string::npos;) {
+        manual.replace(at, 2, "-");
+    }
+    const std::string help = RunCli(folder, "--help", "").out;
+    std::istringstream lines(help);
+    int options = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 3, "  -") != 0) {
+            continue;
+        }
+        std::istringstream words(line);
+        for (std::string word; words >> word && word[0] == '-';) {
+            word = word.substr(0, word.find(','));
+            ++options;
+            EXPECT_NE(manual.find(word), std::string::npos) << word;
+        }
+    }
+    EXPECT_EQ(options, 8);
+    for (const char* status : {".B 0", ".B 1", ".B 2"}) {
+        EXPECT_NE(manual.find(status), std::string::npos) << status;
+    }
 }
 
 }  // namespace
