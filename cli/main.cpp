@@ -682,6 +682,12 @@ bool ReplaceTarget(Output* output)
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+// Ctrl-C waits while a finished result is copied into OUT in place.
+void HoldInterrupts(bool hold)
+{
+    SetConsoleCtrlHandler(nullptr, hold ? TRUE : FALSE);
+}
+
 FileHandle OpenTargetInPlace(const Output& output)
 {
     return CreateFileW(Widen(output.target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -863,6 +869,11 @@ bool ReplaceTarget(Output* output)
     return renamed;
 }
 
+void HoldInterrupts(bool hold)
+{
+    HoldSignals(hold);
+}
+
 FileHandle OpenTargetInPlace(const Output& output)
 {
     return open(output.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -940,9 +951,11 @@ int ReleaseIfAccepted(uint64_t accepted, size_t nextLength, Output* output)
     return accepted >= kHoldBack && nextLength > 0 ? ReleaseOutput(output) : kExitDone;
 }
 
-// A file with other hard links is written in place from the finished temporary file.
+// A file with other hard links is written in place from the finished temporary file. An interrupt
+// meanwhile would leave OUT half written, so it waits until the copy is done.
 int CopyBackInPlace(Output* output)
 {
+    HoldInterrupts(true);
     const FileHandle from = ReopenTemporary(*output);
     const FileHandle to = from == kNoFile ? kNoFile : OpenTargetInPlace(*output);
     bool copied = to != kNoFile;
@@ -959,6 +972,7 @@ int CopyBackInPlace(Output* output)
         CloseFile(from);
     }
     RemoveTemporary(output);
+    HoldInterrupts(false);
     return copied ? kExitDone : ReportSystemError("cannot write " + output->name, error);
 }
 
