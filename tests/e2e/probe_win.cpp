@@ -3,6 +3,7 @@
 //   probe geometry OUTFILE      window, editor and toolbar button centres in screen pixels
 //   probe wait-title TITLE OUTFILE   waits until a visible top-level window has that caption
 //   probe caption OUTFILE       the main window's caption
+//   probe editor-text OUTFILE   the editor's text, its bytes as they are
 // OUTFILE is a Windows path; it is written only on success, since a program started inside a
 // Wine desktop does not hand its exit status back. Windows that do not appear within 30 s fail.
 #include <windows.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 HWND WaitForWindow(const char* className, const char* title)
@@ -82,6 +84,23 @@ int WriteCaption(const char* path)
     std::fclose(out);
     return 0;
 }
+int WriteEditorText(const char* path)
+{
+    HWND main = WaitForWindow("MyTool_Class", nullptr);
+    HWND editor = main ? FindWindowExA(main, nullptr, "RichEdit20A", nullptr) : nullptr;
+    if (!editor)
+        return 1;
+    // WM_GETTEXT is carried across processes; GetWindowTextA would not ask the other process.
+    LRESULT length = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    LRESULT copied = SendMessageA(editor, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return 1;
+    std::fwrite(text.data(), 1, static_cast<size_t>(copied), out);
+    std::fclose(out);
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -92,6 +111,8 @@ int main(int argc, char** argv)
         return WriteFound(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "caption") == 0)
         return WriteCaption(argv[2]);
-    std::fprintf(stderr, "usage: probe geometry|caption OUTFILE | wait-title TITLE OUTFILE\n");
+    if (argc == 3 && std::strcmp(argv[1], "editor-text") == 0)
+        return WriteEditorText(argv[2]);
+    std::fprintf(stderr, "usage: probe geometry|caption|editor-text OUTFILE | wait-title TITLE OUTFILE\n");
     return 2;
 }
