@@ -85,7 +85,7 @@ case="broken pipe is reported with the system's text"
 head -c 3000000 /dev/zero | tr '\0' a > big.txt
 { "$emulator" "$exe" big.txt 2> err.txt; echo $? > status.txt; } | head -c 10 > /dev/null
 [ "$(cat status.txt)" = 2 ] && says 'pipe' && ! grep -q 'Invalid argument' err.txt && ok ||
-  { [ "$(cat status.txt)" = 2 ] || fail "exit $(cat status.txt)"; }
+  { [ "$(cat status.txt)" = 2 ] || fail "exit $(cat status.txt): $(cat err.txt)"; }
 
 case="Ctrl-C leaves no temporary file and the old OUT"
 echo "old output" > old.asm
