@@ -3,7 +3,9 @@ add_executable(tessivar-cli ${CMAKE_SOURCE_DIR}/cli/main.cpp)
 target_link_libraries(tessivar-cli PRIVATE tessivar_core)
 target_compile_options(tessivar-cli PRIVATE ${TESSIVAR_WARNINGS})
 if(WIN32)
-  target_link_options(tessivar-cli PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+  # wmain: arguments, and so file names, arrive as UTF-16 whatever the code page.
+  target_compile_options(tessivar-cli PRIVATE -municode)
+  target_link_options(tessivar-cli PRIVATE ${TESSIVAR_STATIC_RUNTIME} -municode)
 endif()
 
 file(GLOB TESSIVAR_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/convert/*.cpp)
@@ -38,7 +40,8 @@ if(NOT WIN32)
   add_executable(cli_tests ${TESSIVAR_CLI_TESTS})
   target_link_libraries(cli_tests PRIVATE tessivar_core gtest_main)
   target_compile_options(cli_tests PRIVATE ${TESSIVAR_WARNINGS})
-  target_compile_definitions(cli_tests PRIVATE TESSIVAR_CLI="$<TARGET_FILE:tessivar-cli>")
+  target_compile_definitions(cli_tests PRIVATE TESSIVAR_CLI="$<TARGET_FILE:tessivar-cli>"
+                                                TESSIVAR_MAN_PAGE="${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1")
   add_dependencies(cli_tests tessivar-cli)
   gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endif()
@@ -51,4 +54,15 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/same_bytes_as_native.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tessivar-cli> ${TESSIVAR_NATIVE_BUILD_DIR}/tessivar-cli)
   set_tests_properties(cli.same_bytes_as_native PROPERTIES LABELS wine TIMEOUT 300 SKIP_RETURN_CODE 77)
+  add_test(NAME cli.windows_output
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:tessivar-cli>)
+  set_tests_properties(cli.windows_output PROPERTIES LABELS wine TIMEOUT 300)
+endif()
+
+# `cmake --install` puts the converter and its manual page under the prefix.
+include(GNUInstallDirs)
+install(TARGETS tessivar-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(NOT WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
