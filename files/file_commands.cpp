@@ -178,6 +178,7 @@ DWORD ReplaceWithEditorText(const std::wstring& target, DWORD attributes)
         DeleteFileW(tempPath.c_str());
     return error;
 }
+
 // A device (NUL, a port, a pipe) takes the text where it is; it has nothing to replace.
 DWORD WriteEditorTextInPlace(const std::wstring& device)
 {
