@@ -4,7 +4,9 @@ target_link_libraries(tessivar-cli PRIVATE tessivar_core)
 target_include_directories(tessivar-cli PRIVATE ${TESSIVAR_GENERATED_DIR})
 target_compile_options(tessivar-cli PRIVATE ${TESSIVAR_WARNINGS})
 if(WIN32)
-  target_link_options(tessivar-cli PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+  # wmain: arguments, and so file names, arrive as UTF-16 whatever the code page.
+  target_compile_options(tessivar-cli PRIVATE -municode)
+  target_link_options(tessivar-cli PRIVATE ${TESSIVAR_STATIC_RUNTIME} -municode)
 endif()
 
 file(GLOB TESSIVAR_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/convert/*.cpp)
@@ -40,7 +42,8 @@ if(NOT WIN32)
   target_link_libraries(cli_tests PRIVATE tessivar_core gtest_main)
   target_include_directories(cli_tests PRIVATE ${TESSIVAR_GENERATED_DIR})
   target_compile_options(cli_tests PRIVATE ${TESSIVAR_WARNINGS})
-  target_compile_definitions(cli_tests PRIVATE TESSIVAR_CLI="$<TARGET_FILE:tessivar-cli>")
+  target_compile_definitions(cli_tests PRIVATE TESSIVAR_CLI="$<TARGET_FILE:tessivar-cli>"
+                                                TESSIVAR_MAN_PAGE="${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1")
   add_dependencies(cli_tests tessivar-cli)
   gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endif()
@@ -53,6 +56,10 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/same_bytes_as_native.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tessivar-cli> ${TESSIVAR_NATIVE_BUILD_DIR}/tessivar-cli)
   set_tests_properties(cli.same_bytes_as_native PROPERTIES LABELS wine TIMEOUT 300 SKIP_RETURN_CODE 77)
+  add_test(NAME cli.windows_output
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:tessivar-cli>)
+  set_tests_properties(cli.windows_output PROPERTIES LABELS wine TIMEOUT 300)
 endif()
 
 # `cmake --install` puts the converter and its manual page under the prefix.

@@ -12,11 +12,15 @@ ctest --test-dir build/win32 -L imports --output-on-failure || status=1
 # mounting is not allowed, those tests skip. They are unmounted and removed however this ends.
 full_disk=$(mktemp -d)
 read_only=$(mktemp -d)
+# Wine cannot make symbolic links, so the links the save tests follow are made here: link.txt
+# and away.txt lead to target.txt and sub/target.txt, which the tests write themselves.
+link_dir=$(mktemp -d)
 clean_up() {
   for folder in "$full_disk" "$read_only"; do
     umount "$folder" 2>/dev/null || true
     rmdir "$folder" 2>/dev/null || true
   done
+  rm -rf "$link_dir"
 }
 trap clean_up EXIT
 trap 'exit 130' INT
@@ -27,6 +31,8 @@ if mount -t tmpfs -o size=64k tessivar-read-only "$read_only" 2>/dev/null; then
   printf 'the old text\n' > "$read_only/old.txt"
   mount -o remount,ro "$read_only" && export TESSIVAR_READ_ONLY_DIR="$read_only"
 fi
+mkdir "$link_dir/sub" && ln -s target.txt "$link_dir/link.txt" && ln -s sub/target.txt "$link_dir/away.txt" &&
+  export TESSIVAR_LINK_DIR="$link_dir"
 WINEPREFIX="$PWD/build/win64/wineprefix" scripts/with-display.sh sh -c '
   trap "wineserver -k 2>/dev/null || true" EXIT
   ctest --preset win64 -j 1' || status=1
