@@ -1,8 +1,14 @@
 #!/bin/sh
-# Installs what is missing, builds the program and starts it; on Linux it runs under Wine
-# (the 64-bit exe: 32-bit Wine cannot run on this kind of machine).
+# Installs what is missing, builds the program and starts it; on Linux it runs under Wine.
+# The 64-bit exe by default, as it starts faster here; with --win32 the shipped 32-bit exe, under
+# an emulated i386 Wine (set up on first use by scripts/setup-wine32.sh).
 set -eu
 cd "$(dirname "$0")/.."
+tree=win64
+if [ "${1:-}" = "--win32" ]; then
+  tree=win32
+  shift
+fi
 if [ -z "${DISPLAY:-}" ]; then
   cat >&2 <<'MSG'
 run.sh: no X display to show the window on.
@@ -13,6 +19,6 @@ MSG
   exit 2
 fi
 scripts/install-deps.sh
-cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$(nproc)" --target tessivar
-exec build/win64/wine-run.sh build/win64/tessivar.exe "$@"
+cmake --preset "$tree" >/dev/null
+cmake --build --preset "$tree" -j "$(nproc)" --target tessivar
+exec "build/$tree/wine-run.sh" "build/$tree/tessivar.exe" "$@"
