@@ -103,17 +103,24 @@ echo 'include /etc/ld.so.conf.d/*.conf' > "$root/etc/ld.so.conf"
 ldconfig -r "$root"
 # user32 loads zlib1.dll, which Debian ships beside the MinGW libraries.
 cp "$root/usr/i686-w64-mingw32/lib/zlib1.dll" "$root/usr/lib/i386-linux-gnu/wine/i386-windows/"
-# 64-bit helpers that a 32-bit process starts run natively.
+# 64-bit helpers (wineboot, services) that a 32-bit process starts run natively.
 ln -sf /usr/lib/wine/wine64 "$root/usr/lib/wine/wine64"
 
-# The loader: Wine's i386 preloader and loader run by the emulator. Without WINELOADERNOEXEC
+# The loader: Wine's i386 preloader and loader, run by the emulator. Without WINELOADERNOEXEC
 # Wine tries to re-exec itself; without the preloader, start-up takes more than a minute.
-cat > "$dir/wine32" <<EOF
+# A 32-bit process starts another by executing wine-preloader beside its loader, which the kernel
+# here cannot run: that name becomes a script that runs the real one under the emulator.
+cat > "$root/usr/lib/wine/wine-preloader.new" <<EOF
 #!/bin/sh
-WINELOADERNOEXEC=1 exec "$dir/bin/qemu-i386" -L "$root" \\
-  "$root/usr/lib/wine/wine-preloader" "$root/usr/lib/wine/wine" "\$@"
+WINELOADERNOEXEC=1 exec "$dir/bin/qemu-i386" -L "$root" "$root/usr/lib/wine/wine-preloader.static" "\$@"
 EOF
-chmod +x "$dir/wine32"
+chmod +x "$root/usr/lib/wine/wine-preloader.new"
+mv -f "$root/usr/lib/wine/wine-preloader.new" "$root/usr/lib/wine/wine-preloader"
+cat > "$dir/bin/wine" <<EOF
+#!/bin/sh
+exec "$root/usr/lib/wine/wine-preloader" "$root/usr/lib/wine/wine" "\$@"
+EOF
+chmod +x "$dir/bin/wine"
 "$dir/bin/qemu-i386" --version | head -n 1 >&2
 touch "$dir/ready"
 echo "$dir"
