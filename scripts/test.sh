@@ -4,9 +4,15 @@
 # emulated i386 Wine).
 set -eu
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+# The emulated i386 Wine for the 32-bit tree (of the installed Wine's version) is made while the
+# trees build; it is downloaded on the first run only, then kept.
+setup_log=$(mktemp)
+scripts/setup-wine32.sh > "$setup_log" 2>&1 &
+setup=$!
 scripts/build.sh
-# The emulated i386 Wine for the 32-bit tree: downloaded on the first run only, then kept.
-scripts/setup-wine32.sh >/dev/null
+wait $setup || { cat "$setup_log"; echo "the 32-bit Wine runner could not be set up"; exit 1; }
+rm -f "$setup_log"
 status=0
 ctest --preset native -j "$(nproc)" || status=1
 # Both Windows trees side by side; the slower, emulated one in two parts.
