@@ -7,7 +7,9 @@
 # checks it.
 set -eu
 wine_version=$(dpkg-query -W -f='${Version}' wine64)
-dir="${TESSIVAR_WINE32_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/tessivar/wine32-$wine_version}"
+cache="${XDG_CACHE_HOME:-${HOME:+$HOME/.cache}}"
+[ -n "$cache" ] || cache="$(cd "$(dirname "$0")/.." && pwd)/build/cache"
+dir="${TESSIVAR_WINE32_DIR:-$cache/tessivar/wine32-$wine_version}"
 if [ -f "$dir/ready" ]; then
   echo "$dir"
   exit 0
