@@ -322,6 +322,10 @@ TEST_F(MessageLoop, ReleasingF1ShowsANoticeNamingTheKeysAndSwallowsTheKeyUp)
         EXPECT_FALSE(mainEnabled) << "a task-modal notice disables the thread's windows";
         EXPECT_EQ(g_f1KeyUps, 0);
         EXPECT_TRUE(IsWindowEnabled(g_app.mainWindow));
+        // Typing goes on in the editor once the notice is closed.
+        EXPECT_EQ(GetForegroundWindow(), g_app.mainWindow);
+        EXPECT_EQ(GetActiveWindow(), g_app.mainWindow);
+        EXPECT_EQ(GetFocus(), g_app.editor);
     }
 }
 
@@ -377,8 +381,8 @@ TEST(AppMain, ExitByToolbarMenuOrCloseBoxEndsWithCodeZero)
         g_forcedClose = false;
         UINT_PTR timer = SetTimer(nullptr, 0, 50, PostExit);
         ModalDriver driver;  // nothing may ask anything on the way out
-        // The arguments are ignored: the window is shown with SW_SHOW all the same.
-        char commandLine[] = "--ignored argument";
+        // The show command is ignored: the window is shown with SW_SHOW all the same.
+        wchar_t commandLine[] = L"tessivar.exe";
         EXPECT_EQ(AppMain(nullptr, nullptr, commandLine, SW_HIDE), 0);
         KillTimer(nullptr, timer);
         EXPECT_FALSE(g_forcedClose);
@@ -407,7 +411,7 @@ TEST(AppMain, EndsWithAnErrorCodeInsteadOfWaitingForeverWithoutAMainWindow)
     HHOOK hook = SetWindowsHookExA(WH_CBT, RefuseMainWindow, nullptr, GetCurrentThreadId());
     // Should the loop start after all, this ends it with another code.
     UINT_PTR timer = SetTimer(nullptr, 0, 3000, QuitWaitingLoop);
-    char commandLine[] = "";
+    wchar_t commandLine[] = L"tessivar.exe";
     const int exitCode = AppMain(nullptr, nullptr, commandLine, SW_SHOW);
     KillTimer(nullptr, timer);
     UnhookWindowsHookEx(hook);
