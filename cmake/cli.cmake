@@ -17,10 +17,18 @@ target_compile_options(convert_tests PRIVATE ${TESSIVAR_WARNINGS})
 if(WIN32)
   target_link_options(convert_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
 endif()
-# 32-bit Windows exes cannot run here (no 32-bit Wine on this kernel): that tree only builds them.
-if(NOT (WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4))
-  gtest_discover_tests(convert_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+gtest_discover_tests(convert_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+# The converter runs only the fastest line writer the processor has: the suite runs once more with
+# each writer forced, so that every one of them is known to give the same bytes.
+set(TESSIVAR_LINE_WRITERS one-by-one)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|X86|AMD64|x86_64|i.86)$")
+  list(PREPEND TESSIVAR_LINE_WRITERS ssse3 sse2)
 endif()
+foreach(writer ${TESSIVAR_LINE_WRITERS})
+  gtest_discover_tests(convert_tests TEST_SUFFIX .${writer} TEST_LIST convert_tests_${writer}
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES ENVIRONMENT TESSIVAR_DW_LINE_WRITER=${writer})
+endforeach()
 
 if(TESSIVAR_BENCH AND NOT WIN32)
   find_package(benchmark REQUIRED)
@@ -49,7 +57,7 @@ if(NOT WIN32)
 endif()
 
 # The Windows exe, run through the emulator, must give the native converter's bytes.
-if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   # The presets hand over the native tree's folder; the test skips while it holds no converter.
   set(TESSIVAR_NATIVE_BUILD_DIR "" CACHE PATH "Build tree of the native converter that the Windows one is compared with")
   add_test(NAME cli.same_bytes_as_native
