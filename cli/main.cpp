@@ -21,10 +21,11 @@
 #include "convert/dw_decode.h"
 #include "convert/dw_notation.h"
 #include "convert/wide_text.h"
+#include "tessivar_version.h"
 
 namespace {
 
-const char kVersion[] = "tessivar-cli 1.0.0\n";
+const char kVersion[] = "tessivar-cli " TESSIVAR_VERSION "\n";
 
 const char kUsage[] =
     "Usage: tessivar-cli [options] [FILE]\n"

@@ -1,6 +1,7 @@
 # Command-line converter, native unit tests, benchmark and fuzz loop.
 add_executable(tessivar-cli ${CMAKE_SOURCE_DIR}/cli/main.cpp)
 target_link_libraries(tessivar-cli PRIVATE tessivar_core)
+target_include_directories(tessivar-cli PRIVATE ${TESSIVAR_GENERATED_DIR})
 target_compile_options(tessivar-cli PRIVATE ${TESSIVAR_WARNINGS})
 if(WIN32)
   # wmain: arguments, and so file names, arrive as UTF-16 whatever the code page.
@@ -47,6 +48,7 @@ if(NOT WIN32)
   file(GLOB TESSIVAR_CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.cpp)
   add_executable(cli_tests ${TESSIVAR_CLI_TESTS})
   target_link_libraries(cli_tests PRIVATE tessivar_core gtest_main)
+  target_include_directories(cli_tests PRIVATE ${TESSIVAR_GENERATED_DIR})
   target_compile_options(cli_tests PRIVATE ${TESSIVAR_WARNINGS})
   target_compile_definitions(cli_tests PRIVATE TESSIVAR_CLI="$<TARGET_FILE:tessivar-cli>"
                                                 TESSIVAR_MAN_PAGE="${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1")
@@ -72,5 +74,7 @@ endif()
 include(GNUInstallDirs)
 install(TARGETS tessivar-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(NOT WIN32)
-  install(FILES ${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The manual page names the project version.
+  configure_file(${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1 ${TESSIVAR_GENERATED_DIR}/tessivar-cli.1 @ONLY)
+  install(FILES ${TESSIVAR_GENERATED_DIR}/tessivar-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

@@ -37,5 +37,7 @@ win64=$!
 scripts/test-wine.sh win32 2 || status=1
 wait $win64 || status=1
 cat build/win64/test.log
+# Release packages: built twice in different folders they match; unpacked, the programs run.
+scripts/with-display.sh scripts/test-packages.sh || status=1
 [ $status -eq 0 ] && echo "all tests passed" || echo "TESTS FAILED"
 exit $status

@@ -9,6 +9,7 @@
 #include "convert/dw_notation.h"
 #include "tests/cli/cli_run.h"
 #include "tests/convert/dw_test_support.h"
+#include "tessivar_version.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ TEST_F(CliTest, HelpAndVersion)
     EXPECT_NE(help.out.find("Usage: tessivar-cli [options] [FILE]"), std::string::npos);
     const CliResult version = RunCli(folder, "--version", "");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "tessivar-cli 1.0.0\n");
+    EXPECT_EQ(version.out, "tessivar-cli " TESSIVAR_VERSION "\n");
 }
 
 // The manual page names every option that --help lists, and the same exit statuses.
