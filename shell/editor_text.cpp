@@ -96,6 +96,8 @@ DWORD StreamIntoNewEditor(EDITSTREAM* stream)
             return stream->dwError;
         }
     }
+    // Setting the font may leave an undo record of its own.
+    SendMessageA(editor, EM_EMPTYUNDOBUFFER, 0, 0);
     SendMessageA(editor, EM_SETSEL, 0, 0);
     const bool hadFocus = GetFocus() == old;
     g_app.editor = editor;

@@ -8,7 +8,7 @@
 
 namespace {
 struct ProgressState {
-    const char* label;
+    const char* label;  // null outside BeginProgress ... EndProgress
     DWORD start;
     int shownPercent;  // -1 while nothing is shown
     HCURSOR previousCursor;
@@ -32,7 +32,7 @@ void BeginProgress(const char* label)
 
 void ShowProgress(uint64_t done, uint64_t total)
 {
-    if (GetTickCount() - g_progress.start < g_app.progressDelay || total == 0)
+    if (g_progress.label == nullptr || GetTickCount() - g_progress.start < g_app.progressDelay || total == 0)
         return;
     const int percent = static_cast<int>((done < total ? done : total) * 100 / total);
     if (percent == g_progress.shownPercent)
@@ -46,5 +46,6 @@ void EndProgress()
     if (g_progress.shownPercent >= 0)
         SetStatusText("");
     g_progress.shownPercent = -1;
+    g_progress.label = nullptr;
     SetCursor(g_progress.previousCursor);
 }
