@@ -13,8 +13,8 @@
 //   delete   Edit > Clear (2005) of the whole pasted text selected (the editor's own edit)
 //   peak MB  the process's peak working set after the convert of that size; sizes go up, so it
 //            is that convert's peak unless a smaller size's later steps took more
-// A step whose time, predicted from the growth of its two smaller sizes, would pass the cap
-// (default 120 s) is skipped and its prediction printed in brackets.
+// A step whose time, predicted from its smaller sizes, would pass the cap (default 120 s) is
+// skipped and its prediction printed in brackets. Sizes are meant to grow by 4 each.
 #include <windows.h>
 #include <psapi.h>
 #include <richedit.h>
@@ -145,11 +145,22 @@ struct Column {
     const char* name;
     std::vector<double> times;
 
+    // The next size's time: the growth of the last two sizes again, or quadratic growth in the
+    // size (sizes grow by 4) when only one is known.
+    double Predict() const
+    {
+        const size_t n = times.size();
+        if (n == 1)
+            return times[0] * 16;
+        if (n >= 2 && times[n - 2] > 0)
+            return times[n - 1] * (times[n - 1] / times[n - 2]);
+        return 0;
+    }
+
     // Runs `step` unless its predicted time passes the cap; returns the cell to print.
     std::string Time(double cap, const std::function<void()>& prepare, const std::function<bool()>& step)
     {
-        const size_t n = times.size();
-        const double predicted = n >= 2 && times[n - 2] > 0 ? times[n - 1] * (times[n - 1] / times[n - 2]) : 0;
+        const double predicted = Predict();
         char cell[32];
         if (predicted > cap) {
             times.push_back(predicted);

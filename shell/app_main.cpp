@@ -144,20 +144,20 @@ HWND StartApplication()
     return g_app.mainWindow;
 }
 
-HWND CreateEditor(HWND parent)
-{
-    return CreateWindowExA(0, "RichEdit20A", nullptr,
-                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL |
-                               ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
-                           0, 0, 100, 50, parent, nullptr, g_app.instance, nullptr);
-}
-
 void SetUpEditor(HWND editor)
 {
     SendMessageA(editor, EM_EXLIMITTEXT, 0, -1);
     SendMessageA(editor, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
     // The selection bar starts off, so the exclusive-or turns it on.
     SendMessageA(editor, EM_SETOPTIONS, ECOOP_XOR, ECO_SELECTIONBAR);
+}
+
+HWND CreateEditor(HWND parent)
+{
+    return CreateWindowExA(0, "RichEdit20A", nullptr,
+                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL |
+                               ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+                           0, 0, 100, 50, parent, nullptr, g_app.instance, nullptr);
 }
 
 int RunMessageLoop()

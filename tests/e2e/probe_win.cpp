@@ -3,6 +3,7 @@
 //   probe geometry OUTFILE      window, editor and toolbar button centres in screen pixels
 //   probe wait-title TITLE OUTFILE   waits until a visible top-level window has that caption
 //   probe caption OUTFILE       the main window's caption
+//   probe editor-length OUTFILE the editor's text length in bytes, once the program answers
 // OUTFILE is a Windows path; it is written only on success, since a program started inside a
 // Wine desktop does not hand its exit status back. Windows that do not appear within 30 s fail.
 #include <windows.h>
@@ -82,6 +83,24 @@ int WriteCaption(const char* path)
     std::fclose(out);
     return 0;
 }
+// The program answers only between commands, so the length is that of a finished command; a
+// command that takes longer than the caller waits for the file is asked again.
+int WriteEditorLength(const char* path)
+{
+    HWND main = WaitForWindow("MyTool_Class", nullptr);
+    if (!main)
+        return 1;
+    HWND editor = FindWindowExA(main, nullptr, "RichEdit20A", nullptr);
+    DWORD_PTR length = 0;
+    if (!editor || !SendMessageTimeoutA(editor, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 600000, &length))
+        return 1;
+    FILE* out = std::fopen(path, "w");
+    if (!out)
+        return 1;
+    std::fprintf(out, "%lu\n", static_cast<unsigned long>(length));
+    std::fclose(out);
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -92,6 +111,8 @@ int main(int argc, char** argv)
         return WriteFound(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "caption") == 0)
         return WriteCaption(argv[2]);
-    std::fprintf(stderr, "usage: probe geometry|caption OUTFILE | wait-title TITLE OUTFILE\n");
+    if (argc == 3 && std::strcmp(argv[1], "editor-length") == 0)
+        return WriteEditorLength(argv[2]);
+    std::fprintf(stderr, "usage: probe geometry|caption|editor-length OUTFILE | wait-title TITLE OUTFILE\n");
     return 2;
 }
