@@ -143,15 +143,17 @@ size_t EditorLength()
 // One column of the table: its times so far, for predicting the next.
 struct Column {
     const char* name;
+
+    double firstGrowth;  // guessed growth of the time from the first size to the second
     std::vector<double> times;
 
-    // The next size's time: the growth of the last two sizes again, or quadratic growth in the
-    // size (sizes grow by 4) when only one is known.
+    // The next size's time: the growth of the last two sizes again, or the guess when only one
+    // is known.
     double Predict() const
     {
         const size_t n = times.size();
         if (n == 1)
-            return times[0] * 16;
+            return times[0] * firstGrowth;
         if (n >= 2 && times[n - 2] > 0)
             return times[n - 1] * (times[n - 1] / times[n - 2]);
         return 0;
@@ -206,8 +208,9 @@ int main(int argc, char** argv)
     if (sizes.empty())
         sizes = {64 * 1024, 256 * 1024, 1024 * 1024, 4096 * 1024};
 
-    Column floor{"floor", {}}, convert{"convert", {}}, clear{"clear", {}}, open{"open", {}},
-        paste{"paste", {}}, remove{"delete", {}};
+    // Taking text in grows about linearly; removing it at least quadratically.
+    Column floor{"floor", 4, {}}, convert{"convert", 4, {}}, clear{"clear", 16, {}}, open{"open", 4, {}},
+        paste{"paste", 4, {}}, remove{"delete", 16, {}};
     std::printf("%-8s %7s %9s %7s | %8s %8s %8s %8s %8s %8s | %7s\n", "input KB", "lines", "output KB",
                 "o.lines", "floor s", "convert", "clear", "open", "paste", "delete", "peak MB");
     for (size_t size : sizes) {
@@ -246,6 +249,8 @@ int main(int argc, char** argv)
             [&] {
                 SendMessageA(g_app.mainWindow, WM_COMMAND, 51, 0);
                 // Wine's paste may end the text with one more line end.
+                if (EditorLength() < text.size() || EditorLength() > text.size() + 2)
+                    std::fprintf(stderr, "paste: the editor holds %zu bytes of %zu\n", EditorLength(), text.size());
                 return EditorLength() >= text.size() && EditorLength() <= text.size() + 2;
             });
         const std::string deleteCell = remove.Time(
