@@ -18,7 +18,7 @@ list(FILTER TESSIVAR_APP_SOURCES EXCLUDE REGEX "shell/winmain\\.cpp$")
 add_library(tessivar_app STATIC ${TESSIVAR_APP_SOURCES})
 target_include_directories(tessivar_app PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(tessivar_app PRIVATE ${TESSIVAR_WARNINGS})
-target_link_libraries(tessivar_app PUBLIC tessivar_core comctl32 comdlg32 gdi32 user32 kernel32)
+target_link_libraries(tessivar_app PUBLIC tessivar_core comctl32 comdlg32 shell32 ole32 gdi32 user32 kernel32)
 
 # The manifest names the build's processor.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -72,6 +72,8 @@ endfunction()
 
 tessivar_win_tests(convert_command_tests ${CMAKE_SOURCE_DIR}/tests/convert/*_win.cpp)
 tessivar_win_tests(shell_tests ${CMAKE_SOURCE_DIR}/tests/shell/*.cpp)
+# A drop target of the tests' own stands in for the editor's.
+target_link_libraries(shell_tests PRIVATE uuid)
 tessivar_win_tests(files_tests ${CMAKE_SOURCE_DIR}/tests/files/*.cpp)
 tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
 
@@ -91,4 +93,8 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
                    $<TARGET_FILE:tessivar> $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:e2e_probe>
                    ${CMAKE_BINARY_DIR}/e2e)
   set_tests_properties(e2e.gui PROPERTIES LABELS "wine;e2e" TIMEOUT 300 RUN_SERIAL TRUE)
+  add_test(NAME e2e.open-named-file
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/open_named_file_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
+                   $<TARGET_FILE:tessivar> $<TARGET_FILE:e2e_probe> ${CMAKE_BINARY_DIR}/e2e-open-named-file)
+  set_tests_properties(e2e.open-named-file PROPERTIES LABELS "wine;e2e" TIMEOUT 180 RUN_SERIAL TRUE)
 endif()

@@ -79,6 +79,39 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, separator + 1);
 }
 
+// The path as the ANSI notices show it; characters the code page lacks become '?'.
+std::string NarrowPath(const std::wstring& path)
+{
+    int size = WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0, nullptr,
+                                   nullptr);
+    std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), &narrow[0], size, nullptr,
+                            nullptr);
+    return narrow;
+}
+
+// A relative path counts from the current folder; the path unchanged when it cannot be resolved.
+std::wstring FullPathOf(const std::wstring& path)
+{
+    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return full;
+}
+
+// Sent through the window procedure, an ANSI window's caption passes the code page and loses what
+// it cannot hold; the wide default procedure keeps every character.
+void ShowPathInCaption(HWND owner, const std::wstring& path)
+{
+    DefWindowProcW(owner, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+}
+
 // Streams the editor's text into `file` and makes it durable; returns 0 or the system's error.
 DWORD WriteEditorText(HANDLE file)
 {
@@ -158,6 +191,14 @@ bool OpenFileIntoEditor(HWND owner, const std::string& path)
         ShowFileFailure(owner, "The file could not be opened:", path, GetLastError());
         return false;
     }
+    if (!ReadFileIntoEditor(owner, file, path))
+        return false;
+    SetWindowTextA(owner, path.c_str());
+    return true;
+}
+
+bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path)
+{
     // The file goes into a new editor, so a read that fails part-way leaves the current one, its
     // text and its undo history as they were.
     BeginProgress("Opening");
@@ -170,8 +211,35 @@ bool OpenFileIntoEditor(HWND owner, const std::string& path)
         return false;
     }
     ForgetReplacement();
-    SetWindowTextA(owner, path.c_str());
     return true;
+}
+
+bool OpenWidePathIntoEditor(HWND owner, const std::wstring& path)
+{
+    const std::wstring fullPath = FullPathOf(path);
+    HANDLE file = CreateFileW(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        ShowFileFailure(owner, "The file could not be opened:", NarrowPath(fullPath), error);
+        return false;
+    }
+    if (!ReadFileIntoEditor(owner, file, NarrowPath(fullPath)))
+        return false;
+    ShowPathInCaption(owner, fullPath);
+    return true;
+}
+
+bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths)
+{
+    if (paths.empty())
+        return false;
+    if (paths.size() > 1)
+        ShowNotice(owner,
+                   "Only one file is opened at a time; of the " + std::to_string(paths.size()) +
+                       " given, the first is opened:\r\n" + NarrowPath(FullPathOf(paths.front())),
+                   g_app.appTitle, MB_OK, kAppIcon);
+    return OpenWidePathIntoEditor(owner, paths.front());
 }
 
 bool SaveEditorToFile(HWND owner, const std::string& path)

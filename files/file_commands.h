@@ -5,6 +5,7 @@
 #include <richedit.h>
 
 #include <string>
+#include <vector>
 
 // "All Files", "Txt Files", "Ini Files" pairs, each part NUL-ended, closed by one more NUL.
 std::string MakeFileFilterText();
@@ -20,6 +21,17 @@ DWORD CALLBACK StreamOutToFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG*
 // `owner`, leaving the editor, the caption and any existing file as they were, and returns
 // whether the whole file was read or written.
 bool OpenFileIntoEditor(HWND owner, const std::string& path);
+// What every way of opening shares once the file is open: streams `file` whole into the editor
+// and closes it. A read that fails part-way leaves the editor as it was and says so, naming
+// `path`. The caller shows the path in the caption on success.
+bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path);
+// Open from a path that came from outside the program (dropped on the window or named on the
+// command line): relative to the current folder, and free to hold characters outside the ANSI
+// code page. The caption shows the full path.
+bool OpenWidePathIntoEditor(HWND owner, const std::wstring& path);
+// Opens the first of `paths`; when there are more, a notice first says that only one file is
+// opened at a time. Returns whether the first was read whole.
+bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths);
 bool SaveEditorToFile(HWND owner, const std::string& path);
 
 // The commands. Each returns false when the dialog was cancelled (the window procedure then

@@ -2,8 +2,11 @@
 
 #include <commctrl.h>
 #include <richedit.h>
+#include <shellapi.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "files/file_commands.h"
 #include "shell/app_state.h"
@@ -73,12 +76,27 @@ bool ShowF1Notice()
 }
 }  // namespace
 
-int AppMain(HINSTANCE, HINSTANCE, LPSTR, int)
+int AppMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int)
 {
     // Without a main window no quit message would ever come, and the process would wait forever.
     if (StartApplication() == nullptr)
         return 1;
+    OpenFileNamedOnCommandLine(g_app.mainWindow, commandLine);
     return RunMessageLoop();
+}
+
+void OpenFileNamedOnCommandLine(HWND owner, LPCWSTR commandLine)
+{
+    if (commandLine == nullptr)
+        return;
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(commandLine, &count);
+    if (arguments == nullptr)
+        return;
+    // The first argument is the program itself.
+    const std::vector<std::wstring> paths(arguments + (count > 0 ? 1 : 0), arguments + count);
+    LocalFree(arguments);
+    OpenFirstOfFiles(owner, paths);
 }
 
 void InitApplication()
@@ -141,6 +159,7 @@ HWND StartApplication()
     // Always SW_SHOW: the show command handed to the process is ignored.
     ShowWindow(g_app.mainWindow, SW_SHOW);
     UpdateWindow(g_app.mainWindow);
+    AcceptDroppedFiles(g_app.mainWindow, g_app.editor);
     return g_app.mainWindow;
 }
 

@@ -1,6 +1,11 @@
 #include "shell/main_window.h"
 
+#include <ole2.h>
 #include <richedit.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
 
 #include "about/about_dialog.h"
 #include "convert/convert_command_win.h"
@@ -125,6 +130,29 @@ LRESULT MsgDestroy()
     PostQuitMessage(0);
     return 0;
 }
+
+std::vector<std::wstring> DroppedPaths(HDROP drop)
+{
+    std::vector<std::wstring> paths;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        path.resize(DragQueryFileW(drop, i, &path[0], static_cast<UINT>(path.size())));
+        paths.push_back(path);
+    }
+    return paths;
+}
+
+// The drop's memory is freed before the file is read, so it is not handed on to the default
+// procedure; a handled drop answers 0.
+LRESULT MsgDropFiles(HWND hwnd, WPARAM wParam)
+{
+    HDROP drop = reinterpret_cast<HDROP>(wParam);
+    const std::vector<std::wstring> paths = DroppedPaths(drop);
+    DragFinish(drop);
+    OpenFirstOfFiles(hwnd, paths);
+    return 0;
+}
 }  // namespace
 
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -139,6 +167,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_PAINT) return MsgPaint(hwnd);
     if (message == WM_CLOSE) return DefWindowProcA(hwnd, message, wParam, lParam);
     if (message == WM_DESTROY) return MsgDestroy();
+    if (message == WM_DROPFILES) return MsgDropFiles(hwnd, wParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -149,4 +178,13 @@ void SelectAllAndCopy(HWND editor)
     CHARRANGE range = {0, length + 1};
     SendMessageA(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
     SendMessageA(g_app.editor, WM_COPY, 0, 0);
+}
+
+void AcceptDroppedFiles(HWND mainWindow, HWND editor)
+{
+    DragAcceptFiles(mainWindow, TRUE);
+    // A rich edit control may take drops itself as an OLE drop target, inserting a file's name or
+    // contents or refusing it. Without that target, files dropped on the editor reach the main
+    // window too.
+    RevokeDragDrop(editor);
 }

@@ -1,6 +1,7 @@
 #include "shell/app_main.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand)
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR, int showCommand)
 {
-    return AppMain(instance, previousInstance, commandLine, showCommand);
+    // The wide command line keeps names that the ANSI code page cannot hold.
+    return AppMain(instance, previousInstance, GetCommandLineW(), showCommand);
 }

@@ -3,6 +3,7 @@
 //   probe geometry OUTFILE      window, editor and toolbar button centres in screen pixels
 //   probe wait-title TITLE OUTFILE   waits until a visible top-level window has that caption
 //   probe caption OUTFILE       the main window's caption
+//   probe editor-text OUTFILE   the editor's text, its bytes as they are
 //   probe editor-length OUTFILE the editor's text length in bytes, once the program answers
 // OUTFILE is a Windows path; it is written only on success, since a program started inside a
 // Wine desktop does not hand its exit status back. Windows that do not appear within 30 s fail.
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 HWND WaitForWindow(const char* className, const char* title)
@@ -83,6 +85,25 @@ int WriteCaption(const char* path)
     std::fclose(out);
     return 0;
 }
+
+int WriteEditorText(const char* path)
+{
+    HWND main = WaitForWindow("MyTool_Class", nullptr);
+    HWND editor = main ? FindWindowExA(main, nullptr, "RichEdit20A", nullptr) : nullptr;
+    if (!editor)
+        return 1;
+    // WM_GETTEXT is carried across processes; GetWindowTextA would not ask the other process.
+    LRESULT length = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<char> text(static_cast<size_t>(length) + 1);
+    LRESULT copied = SendMessageA(editor, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return 1;
+    std::fwrite(text.data(), 1, static_cast<size_t>(copied), out);
+    std::fclose(out);
+    return 0;
+}
+
 // The program answers only between commands, so the length is that of a finished command; a
 // command that takes longer than the caller waits for the file is asked again.
 int WriteEditorLength(const char* path)
@@ -111,8 +132,10 @@ int main(int argc, char** argv)
         return WriteFound(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "caption") == 0)
         return WriteCaption(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "editor-text") == 0)
+        return WriteEditorText(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "editor-length") == 0)
         return WriteEditorLength(argv[2]);
-    std::fprintf(stderr, "usage: probe geometry|caption|editor-length OUTFILE | wait-title TITLE OUTFILE\n");
+    std::fprintf(stderr, "usage: probe geometry|caption|editor-text|editor-length OUTFILE | wait-title TITLE OUTFILE\n");
     return 2;
 }

@@ -377,8 +377,8 @@ TEST(AppMain, ExitByToolbarMenuOrCloseBoxEndsWithCodeZero)
         g_forcedClose = false;
         UINT_PTR timer = SetTimer(nullptr, 0, 50, PostExit);
         ModalDriver driver;  // nothing may ask anything on the way out
-        // The arguments are ignored: the window is shown with SW_SHOW all the same.
-        char commandLine[] = "--ignored argument";
+        // The show command is ignored: the window is shown with SW_SHOW all the same.
+        wchar_t commandLine[] = L"tessivar.exe";
         EXPECT_EQ(AppMain(nullptr, nullptr, commandLine, SW_HIDE), 0);
         KillTimer(nullptr, timer);
         EXPECT_FALSE(g_forcedClose);
@@ -407,7 +407,7 @@ TEST(AppMain, EndsWithAnErrorCodeInsteadOfWaitingForeverWithoutAMainWindow)
     HHOOK hook = SetWindowsHookExA(WH_CBT, RefuseMainWindow, nullptr, GetCurrentThreadId());
     // Should the loop start after all, this ends it with another code.
     UINT_PTR timer = SetTimer(nullptr, 0, 3000, QuitWaitingLoop);
-    char commandLine[] = "";
+    wchar_t commandLine[] = L"tessivar.exe";
     const int exitCode = AppMain(nullptr, nullptr, commandLine, SW_SHOW);
     KillTimer(nullptr, timer);
     UnhookWindowsHookEx(hook);
