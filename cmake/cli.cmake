@@ -45,10 +45,10 @@ endif()
 
 # The Windows exe, run through the emulator, must give the native converter's bytes.
 if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8)
-  set(TESSIVAR_NATIVE_CLI ${CMAKE_SOURCE_DIR}/build/native/tessivar-cli CACHE FILEPATH
-      "Native tessivar-cli that the Windows one is compared with")
+  # The presets hand over the native tree's folder; the test skips while it holds no converter.
+  set(TESSIVAR_NATIVE_BUILD_DIR "" CACHE PATH "Build tree of the native converter that the Windows one is compared with")
   add_test(NAME cli.same_bytes_as_native
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/same_bytes_as_native.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-                   $<TARGET_FILE:tessivar-cli> ${TESSIVAR_NATIVE_CLI})
-  set_tests_properties(cli.same_bytes_as_native PROPERTIES LABELS wine TIMEOUT 300)
+                   $<TARGET_FILE:tessivar-cli> ${TESSIVAR_NATIVE_BUILD_DIR}/tessivar-cli)
+  set_tests_properties(cli.same_bytes_as_native PROPERTIES LABELS wine TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()

@@ -71,14 +71,6 @@ void ShowReadProgress(HANDLE file)
         ShowProgress(static_cast<uint64_t>(position.QuadPart), static_cast<uint64_t>(size.QuadPart));
 }
 
-std::string FolderOf(const std::string& path)
-{
-    size_t separator = path.find_last_of("\\/");
-    if (separator == std::string::npos)
-        return ".";
-    return path.substr(0, separator + 1);
-}
-
 // The path as the ANSI notices show it; characters the code page lacks become '?'.
 std::string NarrowPath(const std::wstring& path)
 {
@@ -105,11 +97,51 @@ std::wstring FullPathOf(const std::wstring& path)
     return full;
 }
 
+// The wide form of `path` that the file calls take at any length: absolute, with the prefix
+// "\\?\" that lifts the MAX_PATH limit. Device and already-prefixed paths pass unchanged.
+std::wstring LongPathOf(const std::string& path)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length > 0 ? length : 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], length);
+    wide.resize(wide.size() - 1);
+    if (wide.compare(0, 4, L"\\\\?\\") == 0 || wide.compare(0, 4, L"\\\\.\\") == 0)
+        return wide;
+    const std::wstring full = FullPathOf(wide);
+    if (full.compare(0, 2, L"\\\\") == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
 // Sent through the window procedure, an ANSI window's caption passes the code page and loses what
 // it cannot hold; the wide default procedure keeps every character.
 void ShowPathInCaption(HWND owner, const std::wstring& path)
 {
     DefWindowProcW(owner, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+}
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+// Creates a new, uniquely named file in `folder` (which ends in a separator) for writing, as
+// GetTempFileName would, but at any path length. Returns 0 or the system's error.
+DWORD CreateTemporaryFile(const std::wstring& folder, std::wstring& tempPath, HANDLE& file)
+{
+    const unsigned start = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (unsigned attempt = 0; attempt < 0x10000; ++attempt) {
+        wchar_t name[16];
+        wsprintfW(name, L"tsv%04X.tmp", (start + attempt) & 0xFFFF);
+        tempPath = folder + name;
+        file = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            return 0;
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return error;
+    }
+    return ERROR_FILE_EXISTS;
 }
 
 // Streams the editor's text into `file` and makes it durable; returns 0 or the system's error.
@@ -124,16 +156,22 @@ DWORD WriteEditorText(HANDLE file)
     return 0;
 }
 
-// Writes the editor's text to a new file at `tempPath`; returns 0 or the system's error.
-DWORD WriteEditorTextToNewFile(const char* tempPath)
+// Writes the editor's text to a new temporary file beside `target` and puts it in the target's
+// place; returns 0 or the error of the call that failed, leaving no temporary file behind.
+DWORD ReplaceWithEditorText(const std::wstring& target)
 {
-    HANDLE file = CreateFileA(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return GetLastError();
-    DWORD error = WriteEditorText(file);
+    std::wstring tempPath;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD error = CreateTemporaryFile(FolderOf(target), tempPath, file);
+    if (error != 0)
+        return error;
+    error = WriteEditorText(file);
     if (!CloseHandle(file) && error == 0)
         error = GetLastError();
+    if (error == 0 && !MoveFileExW(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        error = GetLastError();
+    if (error != 0)
+        DeleteFileW(tempPath.c_str());
     return error;
 }
 }  // namespace
@@ -161,6 +199,7 @@ DWORD CALLBACK StreamInFromFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG
     HANDLE file = reinterpret_cast<HANDLE>(dwCookie);
     DWORD read = 0;
     BOOL ok = ReadFile(file, pbBuff, static_cast<DWORD>(cb), &read, nullptr);
+    const DWORD error = ok ? 0 : GetLastError();
     // The editor takes a CR that ends one block and the LF that starts the next as two line
     // ends. Leave such a CR for the next block, unless it is all this block holds.
     if (ok && read > 1 && pbBuff[read - 1] == '\r' &&
@@ -168,7 +207,7 @@ DWORD CALLBACK StreamInFromFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG
         --read;
     *pcb = static_cast<LONG>(read);
     // A short read is only the end of the file; the next call reports 0 bytes.
-    const DWORD result = ok ? 0 : StreamFailure(GetLastError(), ERROR_READ_FAULT);
+    const DWORD result = ok ? 0 : StreamFailure(error, ERROR_READ_FAULT);
     ShowReadProgress(file);
     return result;
 }
@@ -177,9 +216,10 @@ DWORD CALLBACK StreamOutToFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG*
 {
     DWORD written = 0;
     BOOL ok = WriteFile(reinterpret_cast<HANDLE>(dwCookie), pbBuff, static_cast<DWORD>(cb), &written, nullptr);
+    const DWORD error = ok ? 0 : GetLastError();
     *pcb = static_cast<LONG>(written);
     if (!ok)
-        return StreamFailure(GetLastError(), ERROR_WRITE_FAULT);
+        return StreamFailure(error, ERROR_WRITE_FAULT);
     return written == static_cast<DWORD>(cb) ? 0 : ERROR_WRITE_FAULT;
 }
 
@@ -188,7 +228,8 @@ bool OpenFileIntoEditor(HWND owner, const std::string& path)
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        ShowFileFailure(owner, "The file could not be opened:", path, GetLastError());
+        DWORD error = GetLastError();
+        ShowFileFailure(owner, "The file could not be opened:", path, error);
         return false;
     }
     if (!ReadFileIntoEditor(owner, file, path))
@@ -246,20 +287,16 @@ bool SaveEditorToFile(HWND owner, const std::string& path)
 {
     // The text goes to a new file beside the target, which replaces the target only once every
     // byte is on disk: a failed save never leaves the old file cut short.
-    char tempPath[MAX_PATH] = {};
-    if (GetTempFileNameA(FolderOf(path).c_str(), "tsv", 0, tempPath) == 0) {
-        ShowFileFailure(owner, "The file could not be saved; it is left as it was:", path, GetLastError());
-        return false;
-    }
-    DWORD error = WriteEditorTextToNewFile(tempPath);
-    if (error == 0 && !MoveFileExA(tempPath, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        error = GetLastError();
-    if (error != 0) {
-        DeleteFileA(tempPath);
-        ShowFileFailure(owner, "The file could not be saved; it is left as it was:", path, error);
-        return false;
-    }
-    return true;
+    const std::wstring target = LongPathOf(path);
+    const bool existed = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    DWORD error = ReplaceWithEditorText(target);
+    if (error == 0)
+        return true;
+    ShowFileFailure(owner,
+                    existed ? "The file could not be saved; the old file is left as it was:"
+                            : "The file could not be saved; no file was created:",
+                    path, error);
+    return false;
 }
 
 bool RunOpenCommand(HWND hwnd)

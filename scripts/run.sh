@@ -1,18 +1,25 @@
 #!/bin/sh
 # Installs what is missing, builds the program and starts it; on Linux it runs under Wine
 # (the 64-bit exe: 32-bit Wine cannot run on this kind of machine).
+# It runs in a Wine prefix of its own with Wine's defaults, so that the desktop's window manager
+# frames the window, lists it and gives it the keys; the tests keep their own prefix.
+# Without an X display it shows that the program works instead: it starts it in a virtual
+# display of its own, saves a screenshot of the main window, closes it and says what to run next.
 set -eu
 cd "$(dirname "$0")/.."
-if [ -z "${DISPLAY:-}" ]; then
-  cat >&2 <<'MSG'
-run.sh: no X display to show the window on.
-Run it on a desktop session, or headless in a virtual display:
-    xvfb-run -a -s "-screen 0 1280x1024x24" scripts/run.sh
-and look at it with, for example, `import -window root shot.png` from the same display.
-MSG
-  exit 2
-fi
 scripts/install-deps.sh
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j "$(nproc)" --target tessivar
-exec build/win64/wine-run.sh build/win64/tessivar.exe "$@"
+export TESSIVAR_WINEPREFIX="$PWD/build/wineprefix-run" TESSIVAR_WINE_DEFAULTS=1
+if [ -n "${DISPLAY:-}" ]; then
+  exec build/win64/wine-run.sh build/win64/tessivar.exe "$@"
+fi
+
+shot=build/run-screenshot.png
+echo "No X display: starting Tessivar in a virtual display of its own to show that it works."
+scripts/with-display.sh scripts/screenshot.sh build/win64/wine-run.sh build/win64/tessivar.exe "$shot"
+cat <<MSG
+Tessivar started, drew its main window and closed again. Its picture: $PWD/$shot
+To run it headless for interactive use (drive it with xdotool, look at it with import):
+    xvfb-run -a -s "-screen 0 1280x1024x24" scripts/run.sh
+MSG

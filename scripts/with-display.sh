@@ -1,14 +1,25 @@
 #!/bin/sh
 # Runs a command inside a fresh Xvfb display of its own, and stops the display afterwards.
+# The server picks a free display number itself and reports it once it accepts clients
+# (-displayfd), so displays started at the same time never race for one number.
 set -eu
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+work=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true' EXIT INT TERM
-for _ in $(seq 1 100); do
-  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+display=""
+for _ in $(seq 1 300); do
+  display=$(sed -n '/^[0-9][0-9]*$/p' "$work/display")
+  [ -n "$display" ] && break
+  kill -0 $xvfb_pid 2>/dev/null || break
   sleep 0.1
 done
-DISPLAY="$display" "$@"
+if [ -z "$display" ]; then
+  echo "with-display: Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+DISPLAY=":$display" "$@"

@@ -72,6 +72,10 @@ bool ShowF1Notice()
     if (text == nullptr)
         return false;
     MessageBoxA(nullptr, text, "Kestrine", MB_OK | MB_TASKMODAL | MB_SETFOREGROUND);
+    // The notice has no owner to hand the activation back to when it closes, so nothing would
+    // take the keys until the user clicked the main window.
+    SetForegroundWindow(g_app.mainWindow);
+    SetFocus(g_app.editor);
     return true;
 }
 }  // namespace

@@ -122,7 +122,7 @@ TEST(AboutDialogTemplate, MatchesTheTableOfTemplate200)
     const std::vector<TemplateItem> expected = {
         {0, 0, 0x50000003, 16, 17, 18, 20, 65535, "STATIC", "#2", 0},
         {0, 0, 0x50010000, 185, 124, 52, 16, 1000, "BUTTON", "OK", 0},
-        {0, 0, 0x50020000, 52, 17, 185, 94, 65000, "STATIC", "AppName", 0},
+        {0, 0, 0x50020000, 52, 17, 195, 94, 65000, "STATIC", "AppName", 0},
     };
     std::vector<TemplateItem> items;
     for (WORD i = 0; i < itemCount; ++i) {
@@ -222,6 +222,42 @@ TEST_F(AboutDialogTest, ShowsCaptionTextAndIconAtEveryOpening)
         EXPECT_EQ(icon, LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(2)));
         EXPECT_EQ(boxOwner, owner_);
     }
+}
+
+// The lines of the text that the control would break, measured as the static control draws them:
+// in its own font, word-wrapped to its client width.
+std::vector<std::string> LinesThatWrap(HWND control)
+{
+    std::vector<std::string> wrapped;
+    RECT client = {};
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    const UINT format = DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+    RECT one = {0, 0, client.right, 0};
+    DrawTextA(dc, "X", -1, &one, format);
+    for (const std::string& line : SplitLines(kExpectedText)) {
+        RECT drawn = {0, 0, client.right, 0};
+        DrawTextA(dc, line.c_str(), -1, &drawn, format);
+        if (!line.empty() && drawn.bottom > one.bottom)
+            wrapped.push_back(line);
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return wrapped;
+}
+
+TEST_F(AboutDialogTest, EveryLineOfTheTextFitsItsControlUnbroken)
+{
+    std::vector<std::string> wrapped = {"<not measured>"};
+    ModalDriver driver;
+    driver.Then([&](HWND box) {
+        wrapped = LinesThatWrap(GetDlgItem(box, kAboutText));
+        ClickOk(box);
+    });
+    OpenAboutBox();
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(wrapped, std::vector<std::string>{});
 }
 
 TEST_F(AboutDialogTest, OnlyOkAndTheCloseBoxCloseIt)

@@ -3,7 +3,8 @@
 # same inputs; their outputs and exit statuses must be identical, byte for byte.
 set -eu
 emulator="$1"; exe="$2"; native="$3"
-[ -x "$native" ] || { echo "native converter not built: $native (build the native tree first)" >&2; exit 1; }
+# 77 tells ctest that the test was skipped.
+[ -x "$native" ] || { echo "skipped: no native converter at '$native' (build the native tree first)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

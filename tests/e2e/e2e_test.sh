@@ -30,12 +30,17 @@ editor_centre() { echo "$(( ($(field editor 2) + $(field editor 4)) / 2 )) $(( (
 # The pointer leaves the toolbar afterwards, so that no button hint takes over the caption.
 click_button() {
   xdotool mousemove "$(field "button$1" 2)" "$(field "button$1" 3)" click 1
-  sleep 0.7
   xdotool mousemove $(editor_centre)
 }
-wait_for_file() { for _ in $(seq 1 175); do [ -s "$1" ] && return 0; sleep 0.2; done; return 1; }
+# Runs a check until it holds, for at most 35 s.
+wait_until() { for _ in $(seq 1 175); do "$@" && return 0; sleep 0.2; done; return 1; }
+# A probe may itself wait 30 s, after a start that can stall for seconds: its answer gets 60 s.
+wait_for_file() { for _ in $(seq 1 300); do [ -s "$1" ] && return 0; sleep 0.2; done; return 1; }
 # Wine hands text to X with LF line ends; the program and the converter use CR LF.
 lf() { tr -d '\r' < "$1"; }
+clipboard_holds() {
+  xclip -o -selection clipboard > "$out/clipboard.txt" 2>/dev/null && [ "$(lf "$out/clipboard.txt")" = "$(lf "$1")" ]
+}
 
 # Wine's processes outlive the program (the desktop, the server): none of them may keep the
 # caller's output open, and the desktop is ended with the test.
@@ -53,25 +58,24 @@ watchdog=$!
 "$runner" explorer "$desktop" "$exe" >>"$out/wine.log" 2>&1 &
 app=$!
 # A second program may join the desktop only once it is up.
-for _ in $(seq 1 150); do xdotool search --name "Wine desktop" >/dev/null 2>&1 && break; sleep 0.2; done
-sleep 1
+wait_until xdotool search --name "Wine desktop" >/dev/null 2>&1
 probe geometry || { echo "FAIL: main window did not appear" >&2; exit 1; }
 cat "$out/geometry.txt"
 
 # 1. Typed text, Convert, select all and copy.
+printf 'Hello, "DW" world!\r\n\tsecond line' > "$out/typed.txt"
+"$runner" "$cli" < "$out/typed.txt" > "$out/typed.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the typed text"
 xdotool mousemove $(editor_centre) click 1
-sleep 0.3
+probe wait-editor-focus || fail "the editor did not take the keyboard focus"
 xdotool type --delay 15 'Hello, "DW" world!'
 xdotool key Return Tab
 xdotool type --delay 15 'second line'
-sleep 0.3
-printf 'Hello, "DW" world!\r\n\tsecond line' > "$out/typed.txt"
+probe wait-editor "$(winpath "$out/typed.txt")" || fail "the editor does not hold the typed text"
 click_button 52
+probe wait-editor "$(winpath "$out/typed.cli.txt")" || fail "the editor does not hold the CLI's output after Convert"
 click_button 53
-xclip -o -selection clipboard > "$out/clipboard.txt" 2>/dev/null || fail "nothing on the X clipboard"
-"$runner" "$cli" < "$out/typed.txt" > "$out/typed.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the typed text"
-if [ "$(lf "$out/clipboard.txt")" != "$(lf "$out/typed.cli.txt")" ]; then
-  fail "clipboard differs from the CLI's output"
+if ! wait_until clipboard_holds "$out/typed.cli.txt"; then
+  fail "the X clipboard does not hold the CLI's output"
   diff <(lf "$out/typed.cli.txt") <(lf "$out/clipboard.txt") | head -20 >&2
 fi
 geometry=$(tr -d '\r' < "$out/geometry.txt" | awk '$1 == "window" { printf "%dx%d+%d+%d", $4 - $2, $5 - $3, $2, $3 }')
@@ -79,23 +83,22 @@ import -window root -crop "$geometry" +repage "$out/screenshot.png" 2>/dev/null
 
 # 2. Open through the dialog, Convert, Save through the dialog.
 printf 'Gr\xfc\xdfe aus K\xf6ln\r\n\tcaf\xe9 \xa9 2026\r\n"quoted" \xff\r\n' > "$out/input.txt"
+"$runner" "$cli" < "$out/input.txt" > "$out/input.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the input file"
 xdotool key alt+f o
 probe wait-title "Open File" || fail "the Open dialog did not appear"
-sleep 0.3
 xdotool type --delay 10 "$(winpath "$out/input.txt")"
 xdotool key Return
-sleep 1
-probe caption
-[ "$(tr -d '\r\n' < "$out/caption.txt")" = "$(winpath "$out/input.txt")" ] ||
+if ! probe wait-caption "$(winpath "$out/input.txt")"; then
+  probe caption
   fail "caption after Open is '$(cat "$out/caption.txt")'"
+fi
 click_button 52
+probe wait-editor "$(winpath "$out/input.cli.txt")" || fail "the editor does not hold the CLI's output after Convert"
 xdotool key alt+f s
 probe wait-title "Save File As ..." || fail "the Save dialog did not appear"
-sleep 0.3
 xdotool type --delay 10 "$(winpath "$out/saved")"
 xdotool key Return
 wait_for_file "$out/saved" || fail "nothing was saved"
-"$runner" "$cli" < "$out/input.txt" > "$out/input.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the input file"
 cmp "$out/saved" "$out/input.cli.txt" || fail "saved file differs from the CLI's output"
 
 # 3. A text of 100 KB: Convert, copy back, Clear, and Ctrl+Z to put the converted text back.
@@ -113,7 +116,6 @@ large_size=$(stat -c %s "$out/large.txt")
 "$runner" "$cli" < "$out/large.txt" > "$out/large.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the large text"
 xdotool key alt+f o
 probe wait-title "Open File" || fail "the Open dialog did not appear for the large text"
-sleep 0.3
 xdotool type --delay 10 "$(winpath "$out/large.txt")"
 xdotool key Return
 wait_for_length "$large_size" || fail "the large text was not opened whole"
@@ -131,11 +133,13 @@ done
 same_large || fail "large text: clipboard differs from the CLI's output"
 click_button 50
 wait_for_length 0 || fail "Clear did not empty the editor"
-xdotool mousemove $(editor_centre) click 1 key ctrl+z
+xdotool mousemove $(editor_centre) click 1
+probe wait-editor-focus || fail "the editor did not take the focus for Ctrl+Z"
+xdotool key ctrl+z
 wait_for_length "$(stat -c %s "$out/large.cli.txt")" || fail "Ctrl+Z after Clear did not put the converted text back"
 
 click_button 55
-for _ in $(seq 1 50); do kill -0 $app 2>/dev/null || break; sleep 0.2; done
-kill -0 $app 2>/dev/null && fail "the program did not exit on the exit button"
+program_ended() { ! kill -0 $app 2>/dev/null; }
+wait_until program_ended || fail "the program did not exit on the exit button"
 [ $failures -eq 0 ] && echo "end-to-end: all steps passed"
 exit $((failures > 0))

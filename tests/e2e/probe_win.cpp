@@ -1,29 +1,101 @@
-// Reports where the running program's windows are, for the end-to-end test that drives it
-// with X input from outside. Runs inside the same Wine desktop as the program.
-//   probe geometry OUTFILE      window, editor and toolbar button centres in screen pixels
-//   probe wait-title TITLE OUTFILE   waits until a visible top-level window has that caption
-//   probe caption OUTFILE       the main window's caption
-//   probe editor-text OUTFILE   the editor's text, its bytes as they are
-//   probe editor-length OUTFILE the editor's text length in bytes, once the program answers
-// OUTFILE is a Windows path; it is written only on success, since a program started inside a
-// Wine desktop does not hand its exit status back. Windows that do not appear within 30 s fail.
+// Reports on the running program's windows, for the end-to-end test that drives it with X input
+// from outside, and waits for what that input should bring about. Runs inside the same Wine
+// desktop as the program.
+//   probe geometry OUTFILE           once laid out: window, editor and toolbar button centres
+//                                    in screen pixels
+//   probe wait-title TITLE OUTFILE   waits until a visible top-level window has that caption, is
+//                                    in the foreground and has a control with the keyboard focus
+//   probe wait-editor-focus OUTFILE  waits until the editor has the keyboard focus
+//   probe wait-editor FILE OUTFILE   waits until the editor's text is FILE's bytes
+//   probe wait-caption TEXT OUTFILE  waits until the main window's caption is TEXT
+//   probe caption OUTFILE            the main window's caption
+//   probe editor-text OUTFILE        the editor's text, its bytes as they are
+//   probe editor-length OUTFILE      the editor's text length in bytes, once the program answers
+// FILE and OUTFILE are Windows paths; OUTFILE is written only on success, since a program started
+// inside a Wine desktop does not hand its exit status back. Each wait fails after 30 s.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <functional>
+#include <string>
 
 namespace {
-HWND WaitForWindow(const char* className, const char* title)
+const char kMainClass[] = "MyTool_Class";
+
+bool WaitUntil(const std::function<bool()>& condition)
 {
     for (int i = 0; i < 600; ++i) {
-        HWND hwnd = FindWindowA(className, title);
-        if (hwnd && IsWindowVisible(hwnd))
-            return hwnd;
+        if (condition())
+            return true;
         Sleep(50);
     }
-    return nullptr;
+    return false;
+}
+
+HWND VisibleWindow(const char* className, const char* title)
+{
+    HWND hwnd = FindWindowA(className, title);
+    return hwnd && IsWindowVisible(hwnd) ? hwnd : nullptr;
+}
+
+HWND WaitForWindow(const char* className, const char* title)
+{
+    HWND hwnd = nullptr;
+    WaitUntil([&] { return (hwnd = VisibleWindow(className, title)) != nullptr; });
+    return hwnd;
+}
+
+HWND FocusOfThreadOf(HWND hwnd)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(hwnd, nullptr), &info))
+        return nullptr;
+    return info.hwndFocus;
+}
+
+std::string WindowText(HWND hwnd)
+{
+    int length = GetWindowTextLengthA(hwnd);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    int copied = GetWindowTextA(hwnd, &text[0], length + 1);
+    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+    return text;
+}
+
+// GetWindowText gives only the caption of another process's window; WM_GETTEXT is carried over.
+std::string EditorText(HWND editor)
+{
+    LRESULT length = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    LRESULT copied = SendMessageA(editor, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+    return text;
+}
+
+bool ReadWholeFile(const char* path, std::string& bytes)
+{
+    FILE* in = std::fopen(path, "rb");
+    if (!in)
+        return false;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, in)) != 0)
+        bytes.append(buffer, read);
+    std::fclose(in);
+    return true;
+}
+
+bool WriteLine(const char* path, const std::string& line)
+{
+    FILE* out = std::fopen(path, "w");
+    if (!out)
+        return false;
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fclose(out);
+    return true;
 }
 
 void WriteRect(FILE* out, const char* name, HWND hwnd)
@@ -33,15 +105,24 @@ void WriteRect(FILE* out, const char* name, HWND hwnd)
     std::fprintf(out, "%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
 }
 
+RECT RectOf(HWND hwnd)
+{
+    RECT r = {};
+    GetWindowRect(hwnd, &r);
+    return r;
+}
+
 int WriteGeometry(const char* path)
 {
-    HWND main = WaitForWindow("MyTool_Class", nullptr);
+    HWND main = WaitForWindow(kMainClass, nullptr);
     if (!main)
         return 1;
-    Sleep(300);  // let the first layout settle
     HWND rebar = FindWindowExA(main, nullptr, "ReBarWindow32", nullptr);
     HWND toolbar = FindWindowExA(rebar, nullptr, "ToolbarWindow32", nullptr);
     HWND editor = FindWindowExA(main, nullptr, "RichEdit20A", nullptr);
+    // Laid out: the editor sits right below the rebar.
+    if (!WaitUntil([&] { return editor && RectOf(editor).top == RectOf(rebar).bottom; }))
+        return 1;
     FILE* out = std::fopen(path, "w");
     if (!out)
         return 1;
@@ -49,8 +130,7 @@ int WriteGeometry(const char* path)
     WriteRect(out, "editor", editor);
     // Button rectangles cannot be fetched across processes; the buttons are laid out left to
     // right from the toolbar's 10-pixel indent, all of one size and without separators.
-    RECT bar = {};
-    GetWindowRect(toolbar, &bar);
+    RECT bar = RectOf(toolbar);
     LRESULT size = SendMessageA(toolbar, TB_GETBUTTONSIZE, 0, 0);
     int w = LOWORD(size), h = HIWORD(size);
     for (int i = 0; i < 6; ++i)
@@ -59,47 +139,58 @@ int WriteGeometry(const char* path)
     return 0;
 }
 
-int WriteFound(const char* title, const char* path)
+int WaitForTitle(const char* title, const char* path)
 {
-    if (!WaitForWindow(nullptr, title))
+    bool ready = WaitUntil([&] {
+        HWND hwnd = VisibleWindow(nullptr, title);
+        return hwnd && GetForegroundWindow() == hwnd && FocusOfThreadOf(hwnd) != nullptr;
+    });
+    return ready && WriteLine(path, "found") ? 0 : 1;
+}
+
+int WaitForEditorFocus(const char* path)
+{
+    HWND main = WaitForWindow(kMainClass, nullptr);
+    HWND editor = main ? FindWindowExA(main, nullptr, "RichEdit20A", nullptr) : nullptr;
+    bool focused = editor && WaitUntil([&] { return FocusOfThreadOf(main) == editor; });
+    return focused && WriteLine(path, "focused") ? 0 : 1;
+}
+
+int WaitForEditorText(const char* expectedPath, const char* path)
+{
+    std::string expected;
+    if (!ReadWholeFile(expectedPath, expected))
         return 1;
-    FILE* out = std::fopen(path, "w");
-    if (!out)
-        return 1;
-    std::fprintf(out, "found\n");
-    std::fclose(out);
-    return 0;
+    HWND main = WaitForWindow(kMainClass, nullptr);
+    HWND editor = main ? FindWindowExA(main, nullptr, "RichEdit20A", nullptr) : nullptr;
+    bool same = editor && WaitUntil([&] { return EditorText(editor) == expected; });
+    return same && WriteLine(path, "same") ? 0 : 1;
+}
+
+int WaitForCaption(const char* caption, const char* path)
+{
+    HWND main = WaitForWindow(kMainClass, nullptr);
+    bool same = main && WaitUntil([&] { return WindowText(main) == caption; });
+    return same && WriteLine(path, caption) ? 0 : 1;
 }
 
 int WriteCaption(const char* path)
 {
-    HWND main = WaitForWindow("MyTool_Class", nullptr);
-    if (!main)
-        return 1;
-    char caption[1024] = {};
-    GetWindowTextA(main, caption, sizeof caption);
-    FILE* out = std::fopen(path, "w");
-    if (!out)
-        return 1;
-    std::fprintf(out, "%s\n", caption);
-    std::fclose(out);
-    return 0;
+    HWND main = WaitForWindow(kMainClass, nullptr);
+    return main && WriteLine(path, WindowText(main)) ? 0 : 1;
 }
 
 int WriteEditorText(const char* path)
 {
-    HWND main = WaitForWindow("MyTool_Class", nullptr);
+    HWND main = WaitForWindow(kMainClass, nullptr);
     HWND editor = main ? FindWindowExA(main, nullptr, "RichEdit20A", nullptr) : nullptr;
     if (!editor)
         return 1;
-    // WM_GETTEXT is carried across processes; GetWindowTextA would not ask the other process.
-    LRESULT length = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
-    std::vector<char> text(static_cast<size_t>(length) + 1);
-    LRESULT copied = SendMessageA(editor, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    const std::string text = EditorText(editor);
     FILE* out = std::fopen(path, "wb");
     if (!out)
         return 1;
-    std::fwrite(text.data(), 1, static_cast<size_t>(copied), out);
+    std::fwrite(text.data(), 1, text.size(), out);
     std::fclose(out);
     return 0;
 }
@@ -126,16 +217,24 @@ int WriteEditorLength(const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "geometry") == 0)
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (argc == 3 && command == "geometry")
         return WriteGeometry(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "wait-title") == 0)
-        return WriteFound(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "caption") == 0)
+    if (argc == 4 && command == "wait-title")
+        return WaitForTitle(argv[2], argv[3]);
+    if (argc == 3 && command == "wait-editor-focus")
+        return WaitForEditorFocus(argv[2]);
+    if (argc == 4 && command == "wait-editor")
+        return WaitForEditorText(argv[2], argv[3]);
+    if (argc == 4 && command == "wait-caption")
+        return WaitForCaption(argv[2], argv[3]);
+    if (argc == 3 && command == "caption")
         return WriteCaption(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "editor-text") == 0)
+    if (argc == 3 && command == "editor-text")
         return WriteEditorText(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "editor-length") == 0)
+    if (argc == 3 && command == "editor-length")
         return WriteEditorLength(argv[2]);
-    std::fprintf(stderr, "usage: probe geometry|caption|editor-text|editor-length OUTFILE | wait-title TITLE OUTFILE\n");
+    std::fprintf(stderr, "usage: probe geometry|wait-editor-focus|caption|editor-text|editor-length OUTFILE\n"
+                         "       probe wait-title TITLE|wait-editor FILE|wait-caption TEXT OUTFILE\n");
     return 2;
 }

@@ -168,6 +168,16 @@ protected:
         return subfolder + "\\" + name;
     }
 
+    // A folder of exactly `length` characters inside the test folder, made with the wide call
+    // that takes paths beyond MAX_PATH.
+    std::string LongFolder(size_t length) const
+    {
+        std::string folder = folder_ + "\\" + std::string(length - folder_.size() - 1, 'f');
+        std::wstring wide = L"\\\\?\\" + std::wstring(folder.begin(), folder.end());
+        EXPECT_TRUE(CreateDirectoryW(wide.c_str(), nullptr)) << folder;
+        return folder;
+    }
+
     std::string Caption() const { return GetWindowTextString(mainWindow_); }
 
     // A failed command leaves the editor and the caption alone and says why, in its own notice.
@@ -317,6 +327,7 @@ TEST_F(FileCommandsTest, SaveWritesTheEditorTextExactlyAndLeavesTheCaption)
 {
     const std::string text = "dw \"a\",9,13,10\r\n\xE9\xFF tail";
     SetEditorText(g_app.editor, text);
+    const std::string longFolder = LongFolder(250);
     struct Case {
         const char* what;
         std::string path;
@@ -326,6 +337,9 @@ TEST_F(FileCommandsTest, SaveWritesTheEditorTextExactlyAndLeavesTheCaption)
         {"new file", PathOf("new.asm"), nullptr},
         {"longer existing file", PathOf("longer.asm"), "an older and much longer text than the one saved\r\n\r\n"},
         {"path of 200 characters", LongPath(200), nullptr},
+        // Too long a folder for a temporary name by GetTempFileName.
+        {"new file in a folder of 250 characters", longFolder + "\\new.asm", nullptr},
+        {"existing file in a folder of 250 characters", longFolder + "\\old.asm", "the old text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -346,22 +360,42 @@ TEST_F(FileCommandsTest, SaveWritesTheEditorTextExactlyAndLeavesTheCaption)
     }
 }
 
-TEST_F(FileCommandsTest, OpenThenSaveGivesBackTheSameBytesNulIncluded)
+// The editor keeps paragraph breaks, not line-end bytes: every lone CR or LF comes back as CR LF.
+TEST_F(FileCommandsTest, OpenThenSaveKeepsEveryByteButMakesLoneLineEndsCrLf)
 {
-    const std::string bytes("before\0after\r\n\x80\x9F\t\r\n", 20);
-    WriteBytes(PathOf("in.bin"), bytes);
-    ModalDriver driver;
-    ASSERT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("in.bin")));
-    ASSERT_TRUE(SaveEditorToFile(mainWindow_, PathOf("out.bin")));
-    EXPECT_TRUE(driver.AllHandled());
-    EXPECT_EQ(ReadBytes(PathOf("out.bin")).bytes, bytes);
+    std::string highBytes;
+    for (int value = 0x80; value <= 0xFF; ++value)
+        highBytes += static_cast<char>(value);
+    struct Case {
+        const char* what;
+        std::string opened;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"CR LF, tabs, NUL and bytes 0x80-0xFF", std::string("be\tfore\0after\r\n", 16) + highBytes + "\r\n\t",
+         std::string("be\tfore\0after\r\n", 16) + highBytes + "\r\n\t"},
+        {"lone LF", "unix\nlines\n", "unix\r\nlines\r\n"},
+        {"lone CR", "old mac\rlines\r", "old mac\r\nlines\r\n"},
+        {"LF CR is two line ends", "a\n\rb", "a\r\n\r\nb"},
+        {"mixed", "dos\r\nunix\nmac\rend", "dos\r\nunix\r\nmac\r\nend"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(PathOf("in.bin"), c.opened);
+        ModalDriver driver;
+        ASSERT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("in.bin")));
+        ASSERT_TRUE(SaveEditorToFile(mainWindow_, PathOf("out.bin")));
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(ReadBytes(PathOf("out.bin")).bytes, c.saved);
+    }
 }
 
 class SaveFailureTest : public FileCommandsTest {
 protected:
     // Saves over `path`, which holds `oldBytes`, expecting a refusal for one of `reasons`; then
     // checks that the old file, the editor and the caption are unchanged and no file was added.
-    void ExpectSaveRefused(const std::string& path, const std::string& oldBytes,
+    // A null `oldBytes` means no file was there, and none may be made.
+    void ExpectSaveRefused(const std::string& path, const char* oldBytes,
                            const std::vector<DWORD>& reasons, const std::function<void()>& release = [] {})
     {
         std::string folder = path.substr(0, path.find_last_of('\\'));
@@ -372,8 +406,12 @@ protected:
         EXPECT_FALSE(SaveEditorToFile(mainWindow_, path));
         EXPECT_TRUE(driver.AllHandled());
         release();
-        EXPECT_EQ(ReadBytes(path).bytes, oldBytes);
+        FileBytes after = ReadBytes(path);
+        EXPECT_EQ(after.exists, oldBytes != nullptr);
+        EXPECT_EQ(after.bytes, oldBytes ? oldBytes : "");
         EXPECT_EQ(ListFolder(folder), before);
+        const char* outcome = oldBytes ? "the old file is left as it was" : "no file was created";
+        EXPECT_NE(notice.text.find(outcome), std::string::npos) << notice.text;
         bool named = std::any_of(reasons.begin(), reasons.end(), [&](DWORD error) {
             return notice.text.find(SystemText(error)) != std::string::npos;
         });
@@ -390,6 +428,25 @@ TEST_F(SaveFailureTest, OverAFileLockedByAnotherHandle)
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     ExpectSaveRefused(PathOf("locked.txt"), "the old text\r\n", {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION},
                       [&] { CloseHandle(holder); });
+}
+
+TEST_F(SaveFailureTest, IntoAFolderThatDoesNotExist)
+{
+    ExpectSaveRefused(PathOf("missing\\new.txt"), nullptr, {ERROR_PATH_NOT_FOUND});
+}
+
+// A read-only file system refuses every write, whoever the process runs as.
+TEST_F(SaveFailureTest, IntoAFolderThatCannotBeWritten)
+{
+    const char* unixFolder = std::getenv("TESSIVAR_READ_ONLY_DIR");
+    if (unixFolder == nullptr || *unixFolder == '\0')
+        GTEST_SKIP() << "TESSIVAR_READ_ONLY_DIR is not set: scripts/test.sh sets it when it may mount a "
+                        "read-only tmpfs holding old.txt";
+    std::string folder = std::string("Z:") + unixFolder;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    ASSERT_EQ(ReadBytes(folder + "\\old.txt").bytes, "the old text\n");
+    ExpectSaveRefused(folder + "\\new.txt", nullptr, {ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT});
+    ExpectSaveRefused(folder + "\\old.txt", "the old text\n", {ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT});
 }
 
 TEST_F(SaveFailureTest, OverAReadOnlyFile)
@@ -444,6 +501,7 @@ TEST_F(SaveFailureTest, OntoAFullDisk)
     EXPECT_EQ(Caption(), "Tessivar");
     EXPECT_NE(notice.text.find(path), std::string::npos) << notice.text;
     EXPECT_NE(notice.text.find(SystemText(ERROR_DISK_FULL)), std::string::npos) << notice.text;
+    EXPECT_NE(notice.text.find("the old file is left as it was"), std::string::npos) << notice.text;
     EXPECT_EQ(notice.owner, mainWindow_);
 }
 

@@ -322,6 +322,10 @@ TEST_F(MessageLoop, ReleasingF1ShowsANoticeNamingTheKeysAndSwallowsTheKeyUp)
         EXPECT_FALSE(mainEnabled) << "a task-modal notice disables the thread's windows";
         EXPECT_EQ(g_f1KeyUps, 0);
         EXPECT_TRUE(IsWindowEnabled(g_app.mainWindow));
+        // Typing goes on in the editor once the notice is closed.
+        EXPECT_EQ(GetForegroundWindow(), g_app.mainWindow);
+        EXPECT_EQ(GetActiveWindow(), g_app.mainWindow);
+        EXPECT_EQ(GetFocus(), g_app.editor);
     }
 }
 

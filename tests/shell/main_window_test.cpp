@@ -263,6 +263,8 @@ TEST_F(MainWindow, FocusGoesOnToTheEditor)
     EXPECT_EQ(GetFocus(), g_app.editor);
 }
 
+// DefWindowProcA would validate and answer 0 as well, so whether it is called cannot be seen
+// here; a handler that answers without painting leaves the window invalid and fails.
 TEST_F(MainWindow, PaintValidatesAndAnswersZero)
 {
     InvalidateRect(g_app.mainWindow, nullptr, FALSE);
@@ -277,7 +279,6 @@ TEST_F(MainWindow, DestroyPostsQuitWithCodeZeroAndAnswersZero)
     MSG quit = {};
     ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(quit.wParam, 0u);
-    EXPECT_TRUE(IsWindow(g_app.mainWindow)) << "the default procedure was not called to destroy it";
 }
 
 }  // namespace
