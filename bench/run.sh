@@ -1,12 +1,16 @@
 #!/bin/sh
 # Measures the converter on 64 MB of text: the benchmark against memcpy, the instructions per
 # input byte that callgrind counts, and the command-line converter's throughput against xxd -i
-# and its peak memory. Prints the figures; asserts nothing.
+# and its peak memory. The command-line figures are those of the optimised converter that users
+# install (build/release). Prints the figures; asserts nothing.
 set -eu
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j 2 >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release -j 2 >/dev/null
 b=build/bench
+cli=build/release/tessivar-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -24,12 +28,12 @@ done
 echo "== command-line converter vs xxd -i, 64 MB file, output to /dev/null and to a file"
 "$b/make_text" 64 lines > "$work/text.txt"
 seconds() { start=$(date +%s.%N); "$@"; end=$(date +%s.%N); echo "$end - $start" | bc; }
-cli=$(seconds sh -c "'$b/tessivar-cli' '$work/text.txt' >/dev/null")
+took=$(seconds sh -c "'$cli' '$work/text.txt' >/dev/null")
 xxd=$(seconds sh -c "xxd -i '$work/text.txt' >/dev/null")
-echo "tessivar-cli ${cli}s, xxd -i ${xxd}s: $(echo "scale=1; $xxd / $cli" | bc)x"
-cli=$(seconds sh -c "'$b/tessivar-cli' -o '$work/out.asm' '$work/text.txt'")
+echo "tessivar-cli ${took}s ($(echo "scale=0; 64 / $took" | bc) MiB/s of input), xxd -i ${xxd}s: $(echo "scale=1; $xxd / $took" | bc)x"
+took=$(seconds sh -c "'$cli' -o '$work/out.asm' '$work/text.txt'")
 xxd=$(seconds sh -c "xxd -i '$work/text.txt' >'$work/out.h'")
-echo "to files: tessivar-cli ${cli}s, xxd -i ${xxd}s: $(echo "scale=1; $xxd / $cli" | bc)x"
-/usr/bin/time -f "tessivar-cli peak resident memory: %M KiB" "$b/tessivar-cli" "$work/text.txt" >/dev/null
+echo "to files: tessivar-cli ${took}s ($(echo "scale=0; 64 / $took" | bc) MiB/s), xxd -i ${xxd}s: $(echo "scale=1; $xxd / $took" | bc)x"
+/usr/bin/time -f "tessivar-cli peak resident memory: %M KiB" "$cli" "$work/text.txt" >/dev/null
 /usr/bin/time -f "tessivar-cli --decode peak resident memory: %M KiB" \
-  "$b/tessivar-cli" --decode "$work/out.asm" >/dev/null
+  "$cli" --decode "$work/out.asm" >/dev/null

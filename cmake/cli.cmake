@@ -3,7 +3,9 @@ add_executable(tessivar-cli ${CMAKE_SOURCE_DIR}/cli/main.cpp)
 target_link_libraries(tessivar-cli PRIVATE tessivar_core)
 target_compile_options(tessivar-cli PRIVATE ${TESSIVAR_WARNINGS})
 if(WIN32)
-  target_link_options(tessivar-cli PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+  # wmain: arguments, and so file names, arrive as UTF-16 whatever the code page.
+  target_compile_options(tessivar-cli PRIVATE -municode)
+  target_link_options(tessivar-cli PRIVATE ${TESSIVAR_STATIC_RUNTIME} -municode)
 endif()
 
 file(GLOB TESSIVAR_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/convert/*.cpp)
@@ -14,10 +16,18 @@ target_compile_options(convert_tests PRIVATE ${TESSIVAR_WARNINGS})
 if(WIN32)
   target_link_options(convert_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
 endif()
-# 32-bit Windows exes cannot run here (no 32-bit Wine on this kernel): that tree only builds them.
-if(NOT (WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4))
-  gtest_discover_tests(convert_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+gtest_discover_tests(convert_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+# The converter runs only the fastest line writer the processor has: the suite runs once more with
+# each writer forced, so that every one of them is known to give the same bytes.
+set(TESSIVAR_LINE_WRITERS one-by-one)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|X86|AMD64|x86_64|i.86)$")
+  list(PREPEND TESSIVAR_LINE_WRITERS ssse3 sse2)
 endif()
+foreach(writer ${TESSIVAR_LINE_WRITERS})
+  gtest_discover_tests(convert_tests TEST_SUFFIX .${writer} TEST_LIST convert_tests_${writer}
+                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES ENVIRONMENT TESSIVAR_DW_LINE_WRITER=${writer})
+endforeach()
 
 if(TESSIVAR_BENCH AND NOT WIN32)
   find_package(benchmark REQUIRED)
@@ -38,17 +48,29 @@ if(NOT WIN32)
   add_executable(cli_tests ${TESSIVAR_CLI_TESTS})
   target_link_libraries(cli_tests PRIVATE tessivar_core gtest_main)
   target_compile_options(cli_tests PRIVATE ${TESSIVAR_WARNINGS})
-  target_compile_definitions(cli_tests PRIVATE TESSIVAR_CLI="$<TARGET_FILE:tessivar-cli>")
+  target_compile_definitions(cli_tests PRIVATE TESSIVAR_CLI="$<TARGET_FILE:tessivar-cli>"
+                                                TESSIVAR_MAN_PAGE="${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1")
   add_dependencies(cli_tests tessivar-cli)
   gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endif()
 
 # The Windows exe, run through the emulator, must give the native converter's bytes.
-if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   # The presets hand over the native tree's folder; the test skips while it holds no converter.
   set(TESSIVAR_NATIVE_BUILD_DIR "" CACHE PATH "Build tree of the native converter that the Windows one is compared with")
   add_test(NAME cli.same_bytes_as_native
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/same_bytes_as_native.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tessivar-cli> ${TESSIVAR_NATIVE_BUILD_DIR}/tessivar-cli)
   set_tests_properties(cli.same_bytes_as_native PROPERTIES LABELS wine TIMEOUT 300 SKIP_RETURN_CODE 77)
+  add_test(NAME cli.windows_output
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:tessivar-cli>)
+  set_tests_properties(cli.windows_output PROPERTIES LABELS wine TIMEOUT 300)
+endif()
+
+# `cmake --install` puts the converter and its manual page under the prefix.
+include(GNUInstallDirs)
+install(TARGETS tessivar-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(NOT WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

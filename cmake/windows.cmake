@@ -1,8 +1,14 @@
 # The Windows program: its code as a library that the exe and the Win32 tests both link.
 
-# Test exes run under Wine at ctest time, in a prefix kept inside this build tree.
+# Test exes run under Wine at ctest time, in a prefix kept inside this build tree. The kernel here
+# runs no i386 code: the 32-bit tree's launcher emulates the i386 Wine (scripts/setup-wine32.sh).
 set(TESSIVAR_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-configure_file(${CMAKE_SOURCE_DIR}/scripts/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(TESSIVAR_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh.in)
+else()
+  set(TESSIVAR_WINE_RUN ${CMAKE_SOURCE_DIR}/scripts/wine32-run.sh.in)
+endif()
+configure_file(${TESSIVAR_WINE_RUN} ${CMAKE_BINARY_DIR}/wine-run.sh @ONLY
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
@@ -62,12 +68,8 @@ function(tessivar_win_tests name)
   target_link_libraries(${name} PRIVATE win_test_support gtest_main)
   target_compile_options(${name} PRIVATE ${TESSIVAR_WARNINGS})
   target_link_options(${name} PRIVATE ${TESSIVAR_STATIC_RUNTIME})
-  # 32-bit Wine cannot run on this kernel: the 32-bit tree builds its tests but lists none, as
-  # their discovery would run them.
-  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES TIMEOUT 120 LABELS wine)
-  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 120 LABELS wine)
 endfunction()
 
 tessivar_win_tests(convert_command_tests ${CMAKE_SOURCE_DIR}/tests/convert/*_win.cpp)
@@ -87,14 +89,12 @@ target_link_options(convert_command_bench PRIVATE ${TESSIVAR_STATIC_RUNTIME})
 add_executable(e2e_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe_win.cpp)
 target_compile_options(e2e_probe PRIVATE ${TESSIVAR_WARNINGS})
 target_link_options(e2e_probe PRIVATE ${TESSIVAR_STATIC_RUNTIME})
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  add_test(NAME e2e.gui
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
-                   $<TARGET_FILE:tessivar> $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:e2e_probe>
-                   ${CMAKE_BINARY_DIR}/e2e)
-  set_tests_properties(e2e.gui PROPERTIES LABELS "wine;e2e" TIMEOUT 480 RUN_SERIAL TRUE)
-  add_test(NAME e2e.open-named-file
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/open_named_file_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
-                   $<TARGET_FILE:tessivar> $<TARGET_FILE:e2e_probe> ${CMAKE_BINARY_DIR}/e2e-open-named-file)
-  set_tests_properties(e2e.open-named-file PROPERTIES LABELS "wine;e2e" TIMEOUT 180 RUN_SERIAL TRUE)
-endif()
+add_test(NAME e2e.gui
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
+                 $<TARGET_FILE:tessivar> $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:e2e_probe>
+                 ${CMAKE_BINARY_DIR}/e2e)
+set_tests_properties(e2e.gui PROPERTIES LABELS "wine;e2e" TIMEOUT 480 RUN_SERIAL TRUE)
+add_test(NAME e2e.open-named-file
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/open_named_file_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
+                 $<TARGET_FILE:tessivar> $<TARGET_FILE:e2e_probe> ${CMAKE_BINARY_DIR}/e2e-open-named-file)
+set_tests_properties(e2e.open-named-file PROPERTIES LABELS "wine;e2e" TIMEOUT 180 RUN_SERIAL TRUE)

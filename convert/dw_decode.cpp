@@ -37,6 +37,10 @@ void HoldItem(DwDecoder* decoder, unsigned char value, std::string* out)
 bool ParseItem(DwDecoder* decoder, const std::string& line, size_t* at, std::string* out)
 {
     size_t i = SkipBlanks(line, *at);
+    if (i + 2 < line.size() && line[i] == '"' && line[i + 1] == '"' && line[i + 2] == '"') {
+        return Fail(decoder, "a double quote cannot stand between quotes (column " + std::to_string(i + 1) +
+                                 "); it is written as the number 34");
+    }
     if (i + 2 < line.size() && line[i] == '"' && line[i + 2] == '"') {
         HoldItem(decoder, static_cast<unsigned char>(line[i + 1]), out);
         *at = i + 3;

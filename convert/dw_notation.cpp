@@ -491,10 +491,13 @@ DwLineWriter ChooseLineWriter()
     return DwLineWriter::OneByOne;
 }
 
+bool gLineWriterForced = false;
+DwLineWriter gForcedLineWriter = DwLineWriter::OneByOne;
+
 DwLineWriter FastestLineWriter()
 {
     static const DwLineWriter writer = ChooseLineWriter();
-    return writer;
+    return gLineWriterForced ? gForcedLineWriter : writer;
 }
 
 size_t CountShortfall(const unsigned char* text, size_t length)
@@ -575,6 +578,21 @@ bool DwLineWriterRuns(DwLineWriter writer)
     }
 #endif
     return writer == DwLineWriter::OneByOne;
+}
+
+bool ForceDwLineWriter(DwLineWriter writer)
+{
+    if (!DwLineWriterRuns(writer)) {
+        return false;
+    }
+    gForcedLineWriter = writer;
+    gLineWriterForced = true;
+    return true;
+}
+
+DwLineWriter DwLineWriterInUse()
+{
+    return FastestLineWriter();
 }
 
 char* WriteDwWordLines(DwLineWriter writer, const char* text, size_t lines, char* out)

@@ -33,5 +33,9 @@ char* WriteDwTail(char* out);
 // The routines that write whole word lines; WriteDwItems takes the first that the processor runs.
 enum class DwLineWriter { Ssse3, Sse2, OneByOne };
 bool DwLineWriterRuns(DwLineWriter writer);
+// For tests only, so that each writer runs through the whole converter: makes the converter use
+// this writer instead of the fastest. Refuses (false) one that the processor does not run.
+bool ForceDwLineWriter(DwLineWriter writer);
+DwLineWriter DwLineWriterInUse();
 // Writes lines * 24 items, each line ended by its line break, with the slack of WriteDwItems.
 char* WriteDwWordLines(DwLineWriter writer, const char* text, size_t lines, char* out);

@@ -107,7 +107,10 @@ std::wstring LongPathOf(const std::string& path)
     wide.resize(wide.size() - 1);
     if (wide.compare(0, 4, L"\\\\?\\") == 0 || wide.compare(0, 4, L"\\\\.\\") == 0)
         return wide;
+    // A name such as NUL or COM1 in any folder is the device, which the full path names as \\.\NUL.
     const std::wstring full = FullPathOf(wide);
+    if (full.compare(0, 4, L"\\\\.\\") == 0)
+        return full;
     if (full.compare(0, 2, L"\\\\") == 0)
         return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
@@ -144,21 +147,29 @@ DWORD CreateTemporaryFile(const std::wstring& folder, std::wstring& tempPath, HA
     return ERROR_FILE_EXISTS;
 }
 
-// Streams the editor's text into `file` and makes it durable; returns 0 or the system's error.
-DWORD WriteEditorText(HANDLE file)
+// Streams the editor's text into `file`; returns 0 or the system's error.
+DWORD StreamEditorText(HANDLE file)
 {
     EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(file), 0, StreamOutToFile};
     SendMessageA(g_app.editor, EM_STREAMOUT, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
-    if (stream.dwError != 0)
-        return stream.dwError;
+    return stream.dwError;
+}
+
+// Streams the editor's text into `file` and makes it durable; returns 0 or the system's error.
+DWORD WriteEditorText(HANDLE file)
+{
+    DWORD error = StreamEditorText(file);
+    if (error != 0)
+        return error;
     if (!FlushFileBuffers(file))
         return GetLastError();
     return 0;
 }
 
-// Writes the editor's text to a new temporary file beside `target` and puts it in the target's
-// place; returns 0 or the error of the call that failed, leaving no temporary file behind.
-DWORD ReplaceWithEditorText(const std::wstring& target)
+// Writes the editor's text to a new temporary file beside `target`, gives it `attributes` and
+// puts it in the target's place; returns 0 or the error of the call that failed, leaving no
+// temporary file behind.
+DWORD ReplaceWithEditorText(const std::wstring& target, DWORD attributes)
 {
     std::wstring tempPath;
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -168,11 +179,79 @@ DWORD ReplaceWithEditorText(const std::wstring& target)
     error = WriteEditorText(file);
     if (!CloseHandle(file) && error == 0)
         error = GetLastError();
+    if (error == 0 && attributes != FILE_ATTRIBUTE_NORMAL && !SetFileAttributesW(tempPath.c_str(), attributes))
+        error = GetLastError();
     if (error == 0 && !MoveFileExW(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = GetLastError();
     if (error != 0)
         DeleteFileW(tempPath.c_str());
     return error;
+}
+
+// A device (NUL, a port, a pipe) takes the text where it is; it has nothing to replace.
+DWORD WriteEditorTextInPlace(const std::wstring& device)
+{
+    HANDLE file = CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    DWORD error = StreamEditorText(file);
+    if (!CloseHandle(file) && error == 0)
+        error = GetLastError();
+    return error;
+}
+
+// The old file's attributes that the new one keeps. A new file is always marked for backup.
+DWORD KeptAttributes(DWORD old)
+{
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    return (old & kept) | FILE_ATTRIBUTE_ARCHIVE;
+}
+
+// The path of the file `handle` is open on, links followed; `fallback` when it cannot be had.
+std::wstring FinalPathOf(HANDLE handle, const std::wstring& fallback)
+{
+    DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, VOLUME_NAME_DOS);
+    if (size == 0)
+        return fallback;
+    std::wstring path(size, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(handle, &path[0], size, VOLUME_NAME_DOS);
+    if (length == 0 || length >= size)
+        return fallback;
+    path.resize(length);
+    return path;
+}
+
+// Saves over what `target` names as it is now: a symbolic link is followed once and the file it
+// leads to is replaced, so the link stays a link; a device is written in place; a directory is
+// refused. A path that names nothing yet becomes a new file.
+DWORD SaveEditorTextTo(const std::wstring& target)
+{
+    // Opening a device only to look at it could use up a pipe's one connection.
+    if (target.compare(0, 4, L"\\\\.\\") == 0)
+        return WriteEditorTextInPlace(target);
+    HANDLE existing = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (existing == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // Something is there that cannot be followed (a link to nothing, say): leave it be.
+        if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
+            return error;
+        return ReplaceWithEditorText(target, FILE_ATTRIBUTE_NORMAL);
+    }
+    if (GetFileType(existing) != FILE_TYPE_DISK) {
+        CloseHandle(existing);
+        return WriteEditorTextInPlace(target);
+    }
+    BY_HANDLE_FILE_INFORMATION info = {};
+    const DWORD error = GetFileInformationByHandle(existing, &info) ? 0 : GetLastError();
+    const std::wstring file = FinalPathOf(existing, target);
+    CloseHandle(existing);
+    if (error != 0)
+        return error;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        return ERROR_ACCESS_DENIED;
+    return ReplaceWithEditorText(file, KeptAttributes(info.dwFileAttributes));
 }
 }  // namespace
 
@@ -289,7 +368,7 @@ bool SaveEditorToFile(HWND owner, const std::string& path)
     // byte is on disk: a failed save never leaves the old file cut short.
     const std::wstring target = LongPathOf(path);
     const bool existed = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-    DWORD error = ReplaceWithEditorText(target);
+    DWORD error = SaveEditorTextTo(target);
     if (error == 0)
         return true;
     ShowFileFailure(owner,

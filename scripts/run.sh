@@ -1,23 +1,29 @@
 #!/bin/sh
-# Installs what is missing, builds the program and starts it; on Linux it runs under Wine
-# (the 64-bit exe: 32-bit Wine cannot run on this kind of machine).
+# Installs what is missing, builds the program and starts it; on Linux it runs under Wine.
+# The 64-bit exe by default, as it starts faster here; with --win32 the shipped 32-bit exe, under
+# an emulated i386 Wine (set up on first use by scripts/setup-wine32.sh).
 # It runs in a Wine prefix of its own with Wine's defaults, so that the desktop's window manager
 # frames the window, lists it and gives it the keys; the tests keep their own prefix.
 # Without an X display it shows that the program works instead: it starts it in a virtual
 # display of its own, saves a screenshot of the main window, closes it and says what to run next.
 set -eu
 cd "$(dirname "$0")/.."
+tree=win64
+if [ "${1:-}" = "--win32" ]; then
+  tree=win32
+  shift
+fi
 scripts/install-deps.sh
-cmake --preset win64 >/dev/null
-cmake --build --preset win64 -j "$(nproc)" --target tessivar
-export TESSIVAR_WINEPREFIX="$PWD/build/wineprefix-run" TESSIVAR_WINE_DEFAULTS=1
+cmake --preset "$tree" >/dev/null
+cmake --build --preset "$tree" -j "$(nproc)" --target tessivar
+export TESSIVAR_WINEPREFIX="$PWD/build/wineprefix-run-$tree" TESSIVAR_WINE_DEFAULTS=1
 if [ -n "${DISPLAY:-}" ]; then
-  exec build/win64/wine-run.sh build/win64/tessivar.exe "$@"
+  exec "build/$tree/wine-run.sh" "build/$tree/tessivar.exe" "$@"
 fi
 
 shot=build/run-screenshot.png
 echo "No X display: starting Tessivar in a virtual display of its own to show that it works."
-scripts/with-display.sh scripts/screenshot.sh build/win64/wine-run.sh build/win64/tessivar.exe "$shot"
+scripts/with-display.sh scripts/screenshot.sh "build/$tree/wine-run.sh" "build/$tree/tessivar.exe" "$shot"
 cat <<MSG
 Tessivar started, drew its main window and closed again. Its picture: $PWD/$shot
 To run it headless for interactive use (drive it with xdotool, look at it with import):

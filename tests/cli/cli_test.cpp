@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ protected:
         DIR* dir = opendir(folder.c_str());
         for (dirent* entry; (entry = readdir(dir)) != nullptr;) {
             const std::string name = entry->d_name;
-            if (name.find(".tmp-") != std::string::npos) {
+            if (name.find(".tmp") != std::string::npos) {
                 names.push_back(name);
             }
         }
@@ -70,7 +71,9 @@ TEST_F(CliTest, DecodesRandomBytesBack)
 TEST_F(CliTest, LabelReplacesThePlaceholder)
 {
     const std::string longest(247, 'L');
-    for (const std::string& label : {std::string("msg"), std::string("_a1@$?"), std::string("?x"), longest}) {
+    for (const std::string& label : {std::string("msg"), std::string("_a1@$?"), std::string("?x"), std::string("$x"),
+                                     std::string("@@x"), std::string("dwx"), std::string("eax1"), std::string("Movie"),
+                                     longest}) {
         const CliResult result = RunCli(folder, "--label '" + label + "'", "x");
         EXPECT_EQ(result.status, 0) << label;
         EXPECT_EQ(result.out, ".data\r\nalign 4\r\n" + label + " \\\r\ndw \"x\",0,0\r\n.code\r\n");
@@ -96,6 +99,9 @@ TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
         {"label with a space", "--label 'a b'", "x", 2, "invalid label"},
         {"label too long", "--label " + std::string(248, 'L'), "x", 2, "invalid label"},
         {"empty label", "--label ''", "x", 2, "invalid label"},
+        {"label with a line break and a terminal escape", "--label \"$(printf 'a\\nb\\033[2J')\"", "x", 2,
+         "invalid label \"a\\x0Ab\\x1B[2J\""},
+        {"file name with a line break", "\"$(printf '/nonexistent/a\\nb')\"", "", 2, "cannot open /nonexistent/a\\x0Ab"},
         {"malformed DW", "--decode", head + "dw \"a\",0,0\r\ndw 300,0,0\r\n.code\r\n", 1, "line 5"},
         {"not DW at all", "--decode", "plain text\r\n", 1, "line 1"},
         {"malformed UTF-8", "--from utf-8", "abc\xc3(", 1, "byte offset 3"},
@@ -114,6 +120,19 @@ TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
         EXPECT_NE(result.err.find(refusal.message), std::string::npos) << refusal.name << ": " << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << refusal.name << ": " << result.err;
         EXPECT_EQ(result.out, "") << refusal.name;
+    }
+}
+
+// None of these assembles as a label: the assembler's own symbols, local-label names and reserved
+// words in any letter case.
+TEST_F(CliTest, RefusesLabelsTheAssemblerKeeps)
+{
+    for (const char* label : {"?", "$", "@", "@@", "@@@", "dw", "DW", "Dw", "eax", "EAX", "ax", "mov", "offset",
+                              "byte", "DWORD", "ptr", "align", "proc", "xmm0", "@F", "@data", "invoke", "st"}) {
+        const CliResult result = RunCli(folder, std::string("--label '") + label + "'", "x");
+        EXPECT_EQ(result.status, 2) << label;
+        EXPECT_NE(result.err.find("invalid label"), std::string::npos) << label << ": " << result.err;
+        EXPECT_EQ(result.out, "") << label;
     }
 }
 
@@ -183,13 +202,6 @@ TEST_F(CliTest, UnwritableTargetIsAnErrorAndTouchesNothing)
     }
 }
 
-TEST_F(CliTest, StandardOutputThatCannotBeWrittenIsAnError)
-{
-    WriteFileBytes(folder + "/stdin", "abc");
-    const std::string command = std::string("'") + TESSIVAR_CLI + "' <'" + folder + "/stdin' >/dev/full 2>/dev/null";
-    EXPECT_EQ(ExitStatusOf(std::system(command.c_str())), 2);
-}
-
 TEST_F(CliTest, HelpAndVersion)
 {
     const CliResult help = RunCli(folder, "--help", "");
@@ -198,6 +210,33 @@ TEST_F(CliTest, HelpAndVersion)
     const CliResult version = RunCli(folder, "--version", "");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "tessivar-cli 1.0.0\n");
+}
+
+// The manual page names every option that --help lists, and the same exit statuses.
+TEST_F(CliTest, ManualPageAgreesWithHelp)
+{
+    std::string manual = ReadFileBytes(TESSIVAR_MAN_PAGE);
+    for (size_t at = 0; (at = manual.find("\\-")) != std::string::npos;) {
+        manual.replace(at, 2, "-");
+    }
+    const std::string help = RunCli(folder, "--help", "").out;
+    std::istringstream lines(help);
+    int options = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 3, "  -") != 0) {
+            continue;
+        }
+        std::istringstream words(line);
+        for (std::string word; words >> word && word[0] == '-';) {
+            word = word.substr(0, word.find(','));
+            ++options;
+            EXPECT_NE(manual.find(word), std::string::npos) << word;
+        }
+    }
+    EXPECT_EQ(options, 8);
+    for (const char* status : {".B 0", ".B 1", ".B 2"}) {
+        EXPECT_NE(manual.find(status), std::string::npos) << status;
+    }
 }
 
 }  // namespace

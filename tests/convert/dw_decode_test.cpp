@@ -54,15 +54,15 @@ TEST(DecodeDwNotation, KeepsTrailingNulBytesAndLineEndZeros)
 
 TEST(DecodeDwNotation, AcceptsHandEditedForms)
 {
-    const std::string notation = ".data\nalign 4\nmessage \\\nDW \"a\" , 66,\"\"\"\n  \ndw 0,0\n.code";
+    const std::string notation = ".data\nalign 4\nmessage \\\nDW \"a\" , 66,34\n  \ndw 0,0\n.code";
     std::string bytes;
     std::string error;
     // A blank line is not a word line; the notation above has one, so it is refused...
     EXPECT_FALSE(DecodeInChunks(notation, 5, &bytes, &error));
     EXPECT_EQ(error.substr(0, 7), "line 5:");
-    // ...and without it, LF line ends, spaces around commas and the old tripled quote are fine.
+    // ...and without it, LF line ends, blanks around items and an upper-case DW are fine.
     bytes.clear();
-    ASSERT_TRUE(DecodeInChunks(".data\nalign 4\nmessage \\\nDW \"a\" , 66,\"\"\"\ndw 0,0\n.code", 5, &bytes, &error))
+    ASSERT_TRUE(DecodeInChunks(".data\nalign 4\nmessage \\\nDW \"a\" , 66,\t34\ndw 0,0\n.code", 5, &bytes, &error))
         << error;
     EXPECT_EQ(bytes, "aB\"");
 }
@@ -89,6 +89,7 @@ TEST(DecodeDwNotation, RefusesWhatIsNotDwNotationNamingTheLine)
         {head + "dw \"a\",0,0,\r\n.code\r\n", "line 4:"},
         {head + "dw \"ab\",0,0\r\n.code\r\n", "line 4:"},
         {head + "dw \"a\" \"b\",0,0\r\n.code\r\n", "line 4:"},
+        {head + "dw \"a\",\"\"\",0,0\r\n.code\r\n", "line 4: a double quote"},
         {head + "dw 0,0\r\n.code\r\nmore\r\n", "line 6:"},
         {head + "dw 99999999999999999999,0,0\r\n.code\r\n", "line 4:"},
     };

@@ -360,6 +360,138 @@ TEST_F(FileCommandsTest, SaveWritesTheEditorTextExactlyAndLeavesTheCaption)
     }
 }
 
+// Hidden, system and not-content-indexed are the user's marks on the file, so the new file keeps
+// those the platform holds; being new text, it is marked for backup whatever the old one was.
+TEST_F(FileCommandsTest, SaveOverAFileKeepsItsAttributes)
+{
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    struct Case {
+        const char* what;
+        DWORD attributes;
+    };
+    const Case cases[] = {
+        {"plain", FILE_ATTRIBUTE_NORMAL},
+        {"hidden", FILE_ATTRIBUTE_HIDDEN},
+        {"system", FILE_ATTRIBUTE_SYSTEM},
+        {"not content indexed", FILE_ATTRIBUTE_NOT_CONTENT_INDEXED},
+        {"all of them, not archived", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED},
+        {"hidden and archived", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathOf("marked.txt");
+        WriteBytes(path, "the old text");
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), c.attributes));
+        const DWORD held = GetFileAttributesA(path.c_str()) & kept;  // what this platform keeps of them
+        ModalDriver driver;
+        EXPECT_TRUE(SaveEditorToFile(mainWindow_, path));
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(ReadBytes(path).bytes, kPreviousText);
+        const DWORD after = GetFileAttributesA(path.c_str());
+        EXPECT_EQ(after & kept, held);
+        EXPECT_NE(after & FILE_ATTRIBUTE_ARCHIVE, 0u);
+        EXPECT_EQ(ListFolder(folder_), std::vector<std::string>{"marked.txt"});
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+    }
+}
+
+// A folder holding target.txt, sub\target.txt, and the symbolic links link.txt (to target.txt)
+// and away.txt (to sub\target.txt). Made here where the platform can; Wine cannot make links, so
+// there scripts/test.sh makes them from the Unix side and names the folder in TESSIVAR_LINK_DIR.
+// Empty when neither is possible.
+std::string FolderWithLinks(const std::string& scratch)
+{
+    CreateDirectoryA((scratch + "\\sub").c_str(), nullptr);
+    WriteBytes(scratch + "\\target.txt", "");
+    const DWORD unprivileged = 2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    CreateSymbolicLinkA((scratch + "\\link.txt").c_str(), "target.txt", unprivileged);
+    CreateSymbolicLinkA((scratch + "\\away.txt").c_str(), "sub\\target.txt", unprivileged);
+    const DWORD made = GetFileAttributesA((scratch + "\\link.txt").c_str());
+    if (made != INVALID_FILE_ATTRIBUTES && (made & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return scratch;
+    const char* unixFolder = std::getenv("TESSIVAR_LINK_DIR");
+    if (unixFolder == nullptr || *unixFolder == '\0')
+        return std::string();
+    std::string folder = std::string("Z:") + unixFolder;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    return folder;
+}
+
+TEST_F(FileCommandsTest, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
+{
+    const std::string folder = FolderWithLinks(folder_);
+    if (folder.empty())
+        GTEST_SKIP() << "symbolic links cannot be made here, and TESSIVAR_LINK_DIR (set by scripts/test.sh) "
+                        "names no folder of links made from the Unix side";
+    struct Case {
+        const char* what;
+        const char* link;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"link beside its target", "link.txt", "target.txt"},
+        {"link to a file in another folder", "away.txt", "sub\\target.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string link = folder + "\\" + c.link;
+        const std::string target = folder + "\\" + c.target;
+        WriteBytes(target, "the old text");
+        ASSERT_TRUE(SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+        const DWORD hidden = GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_HIDDEN;
+        const std::vector<std::string> names = ListFolder(folder);
+        const std::vector<std::string> subNames = ListFolder(folder + "\\sub");
+        ModalDriver driver;
+        EXPECT_TRUE(SaveEditorToFile(mainWindow_, link));
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(ReadBytes(target).bytes, kPreviousText);
+        EXPECT_EQ(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_HIDDEN, hidden);
+        // Still a link: what is written to the target is read through it.
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WriteBytes(target, "written to the target afterwards");
+        EXPECT_EQ(ReadBytes(link).bytes, "written to the target afterwards");
+        EXPECT_EQ(ListFolder(folder), names);  // no temporary file left beside the link or the target
+        EXPECT_EQ(ListFolder(folder + "\\sub"), subNames);
+    }
+    if (folder != folder_) {  // leave the shared folder as scripts/test.sh made it
+        DeleteFileA((folder + "\\target.txt").c_str());
+        DeleteFileA((folder + "\\sub\\target.txt").c_str());
+    }
+}
+
+// A device has nothing to replace: the text is written to it, and no file appears in the folder.
+TEST_F(FileCommandsTest, SaveToADeviceWritesInPlace)
+{
+    const std::string path = "\\\\.\\pipe\\tessivar-save-" + std::to_string(GetCurrentProcessId());
+    HANDLE server = CreateNamedPipeA(path.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536,
+                                     65536, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    std::string received;
+    std::thread reader([&] {
+        ConnectNamedPipe(server, nullptr);
+        char buffer[4096];
+        DWORD read = 0;
+        while (ReadFile(server, buffer, sizeof buffer, &read, nullptr) && read != 0)
+            received.append(buffer, read);
+        CloseHandle(server);
+    });
+    ModalDriver driver;
+    EXPECT_TRUE(SaveEditorToFile(mainWindow_, path));
+    // Had the command not connected, the reader would wait for a writer for ever.
+    HANDLE lateWriter = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (lateWriter != INVALID_HANDLE_VALUE)
+        CloseHandle(lateWriter);
+    reader.join();
+    EXPECT_EQ(received, kPreviousText);
+
+    // The save dialog hands back NUL typed in a folder as that folder's path.
+    EXPECT_TRUE(SaveEditorToFile(mainWindow_, PathOf("NUL")));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(ListFolder(folder_), std::vector<std::string>{});
+    EXPECT_EQ(Caption(), "Tessivar");
+}
+
 // The editor keeps paragraph breaks, not line-end bytes: every lone CR or LF comes back as CR LF.
 TEST_F(FileCommandsTest, OpenThenSaveKeepsEveryByteButMakesLoneLineEndsCrLf)
 {
@@ -428,6 +560,23 @@ TEST_F(SaveFailureTest, OverAFileLockedByAnotherHandle)
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     ExpectSaveRefused(PathOf("locked.txt"), "the old text\r\n", {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION},
                       [&] { CloseHandle(holder); });
+}
+
+TEST_F(SaveFailureTest, OverAFolder)
+{
+    const std::string path = PathOf("folder");
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+    WriteBytes(path + "\\inside.txt", "kept");
+    const std::vector<std::string> before = ListFolder(folder_);
+    Notice notice;
+    ModalDriver driver;
+    driver.Then(RecordNotice(notice));
+    EXPECT_FALSE(SaveEditorToFile(mainWindow_, path));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(ReadBytes(path + "\\inside.txt").bytes, "kept");
+    EXPECT_EQ(ListFolder(folder_), before);
+    ExpectNothingChangedAndNotice(notice, path, SystemText(ERROR_ACCESS_DENIED));
 }
 
 TEST_F(SaveFailureTest, IntoAFolderThatDoesNotExist)

@@ -19,11 +19,13 @@ void PumpMessages(DWORD milliseconds);
 // modal loops, in which the thread timer still fires). Each new box gets the next queued action;
 // a box with no action left is a stray: it is closed and counted. When `timeoutMs` passes with
 // actions still queued, or a box stays open, every box is closed and timedOut() becomes true.
+// The wait is generous: the 32-bit tests run emulated, where a dialog can take well over 15 s to
+// come up on a busy machine; a passing test never waits for it.
 class ModalDriver {
 public:
     using Action = std::function<void(HWND box)>;
 
-    explicit ModalDriver(DWORD timeoutMs = 15000);
+    explicit ModalDriver(DWORD timeoutMs = 60000);
     ~ModalDriver();
     ModalDriver(const ModalDriver&) = delete;
     ModalDriver& operator=(const ModalDriver&) = delete;

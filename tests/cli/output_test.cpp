@@ -1,0 +1,318 @@
+// Where the converter writes: paths of every kind, standard output that refuses or fails, and
+// interruption. Device nodes are made in the scratch folder, never taken from the system's /dev.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "convert/dw_notation.h"
+#include "tests/cli/cli_run.h"
+
+namespace {
+
+const std::string kText = "Hi\r\n";
+
+// Runs a shell script inside the folder with $CLI naming the converter; the input goes to stdin.
+CliResult RunScript(const std::string& folder, const std::string& script, const std::string& input)
+{
+    WriteFileBytes(folder + "/run.sh", script);
+    WriteFileBytes(folder + "/stdin", input);
+    const std::string command = "cd '" + folder + "' && CLI='" + TESSIVAR_CLI +
+                                "' sh run.sh <stdin >stdout 2>stderr";
+    const int status = ExitStatusOf(std::system(command.c_str()));
+    return {status, ReadFileBytes(folder + "/stdout"), ReadFileBytes(folder + "/stderr")};
+}
+
+std::vector<std::string> TemporaryFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    for (dirent* entry; (entry = readdir(dir)) != nullptr;) {
+        const std::string name = entry->d_name;
+        if (name.find(".tmp") != std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    return names;
+}
+
+struct stat StatOf(const std::string& path)
+{
+    struct stat info = {};
+    lstat(path.c_str(), &info);
+    return info;
+}
+
+class OutputTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = MakeScratchFolder(); }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    std::string At(const std::string& name) const { return folder + "/" + name; }
+    std::string folder;
+};
+
+struct PathCase {
+    const char* name;
+    std::function<void(const std::string& folder)> prepare;
+    std::string script;
+    int status;
+    std::function<void(const std::string& folder, const CliResult& result)> check;
+};
+
+TEST_F(OutputTest, WritesEveryKindOfPathWithoutHarmingIt)
+{
+    const std::string notation = ConvertToDwNotation(kText);
+    const std::string longName(250, 'n');
+    const std::vector<PathCase> cases = {
+        {"character device: written in place, never replaced",
+         [](const std::string& f) { ASSERT_EQ(mknod((f + "/null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); },
+         "\"$CLI\" -o null", 0,
+         [](const std::string& f, const CliResult&) {
+             const struct stat info = StatOf(f + "/null");
+             EXPECT_TRUE(S_ISCHR(info.st_mode));
+             EXPECT_EQ(info.st_rdev, makedev(1, 3));
+         }},
+        {"FIFO: a reader gets the notation, the FIFO stays",
+         [](const std::string& f) {
+             ASSERT_EQ(mkfifo((f + "/fifo").c_str(), 0644), 0);
+             ASSERT_EQ(link((f + "/fifo").c_str(), (f + "/fifo.kept").c_str()), 0);
+         },
+         // Opening the FIFO both ways never blocks and frees a reader that no writer came to.
+         "cat fifo > fifo.out & \"$CLI\" -o fifo; s=$?; exec 3<>fifo.kept; exec 3>&-; wait; exit $s", 0,
+         [&](const std::string& f, const CliResult&) {
+             EXPECT_TRUE(S_ISFIFO(StatOf(f + "/fifo").st_mode));
+             EXPECT_EQ(ReadFileBytes(f + "/fifo.out"), notation);
+         }},
+        {"symbolic link: its target in another folder is replaced, the link stays",
+         [](const std::string& f) {
+             mkdir((f + "/sub").c_str(), 0755);
+             WriteFileBytes(f + "/sub/target.asm", "old");
+             ASSERT_EQ(symlink("sub/target.asm", (f + "/link.asm").c_str()), 0);
+         },
+         "\"$CLI\" -o link.asm", 0,
+         [&](const std::string& f, const CliResult&) {
+             EXPECT_TRUE(S_ISLNK(StatOf(f + "/link.asm").st_mode));
+             EXPECT_EQ(ReadFileBytes(f + "/sub/target.asm"), notation);
+             EXPECT_TRUE(TemporaryFiles(f + "/sub").empty());
+         }},
+        {"chain of links to a file not there yet: the file is made where they lead",
+         [](const std::string& f) {
+             mkdir((f + "/sub").c_str(), 0755);
+             ASSERT_EQ(symlink("sub/second.asm", (f + "/first.asm").c_str()), 0);
+             ASSERT_EQ(symlink("made.asm", (f + "/sub/second.asm").c_str()), 0);
+         },
+         "\"$CLI\" -o first.asm", 0,
+         [&](const std::string& f, const CliResult&) {
+             EXPECT_TRUE(S_ISLNK(StatOf(f + "/first.asm").st_mode));
+             EXPECT_TRUE(S_ISLNK(StatOf(f + "/sub/second.asm").st_mode));
+             EXPECT_EQ(ReadFileBytes(f + "/sub/made.asm"), notation);
+         }},
+        {"hard link: both names keep sharing the new contents",
+         [](const std::string& f) {
+             WriteFileBytes(f + "/out.asm", std::string(1000, 'o'));
+             ASSERT_EQ(link((f + "/out.asm").c_str(), (f + "/other.asm").c_str()), 0);
+         },
+         "\"$CLI\" -o out.asm", 0,
+         [&](const std::string& f, const CliResult&) {
+             EXPECT_EQ(StatOf(f + "/out.asm").st_ino, StatOf(f + "/other.asm").st_ino);
+             EXPECT_EQ(StatOf(f + "/out.asm").st_nlink, 2u);
+             EXPECT_EQ(ReadFileBytes(f + "/other.asm"), notation);
+         }},
+        {"0600 file keeps its mode",
+         [](const std::string& f) {
+             WriteFileBytes(f + "/out.asm", "old");
+             chmod((f + "/out.asm").c_str(), 0600);
+         },
+         "\"$CLI\" -o out.asm", 0,
+         [&](const std::string& f, const CliResult&) {
+             EXPECT_EQ(StatOf(f + "/out.asm").st_mode & 07777, 0600u);
+             EXPECT_EQ(ReadFileBytes(f + "/out.asm"), notation);
+         }},
+        {"0751 file keeps its execute bits",
+         [](const std::string& f) {
+             WriteFileBytes(f + "/out.asm", "old");
+             chmod((f + "/out.asm").c_str(), 0751);
+         },
+         "\"$CLI\" -o out.asm", 0,
+         [](const std::string& f, const CliResult&) { EXPECT_EQ(StatOf(f + "/out.asm").st_mode & 07777, 0751u); }},
+        {"new file gets the usual mode under the umask", [](const std::string&) {},
+         "umask 027; \"$CLI\" -o new.asm", 0,
+         [&](const std::string& f, const CliResult&) {
+             EXPECT_EQ(StatOf(f + "/new.asm").st_mode & 07777, 0640u);
+             EXPECT_EQ(ReadFileBytes(f + "/new.asm"), notation);
+         }},
+        {"250-byte name", [](const std::string&) {}, "\"$CLI\" -o " + longName, 0,
+         [&](const std::string& f, const CliResult&) { EXPECT_EQ(ReadFileBytes(f + "/" + longName), notation); }},
+        {"output onto the input file",
+         [](const std::string& f) { WriteFileBytes(f + "/same.txt", kText); },
+         "\"$CLI\" -o same.txt same.txt", 0,
+         [&](const std::string& f, const CliResult&) { EXPECT_EQ(ReadFileBytes(f + "/same.txt"), notation); }},
+        {"-o '' is a usage error", [](const std::string&) {}, "\"$CLI\" -o ''", 2,
+         [](const std::string&, const CliResult& r) {
+             EXPECT_EQ(r.out, "");
+             EXPECT_NE(r.err.find("-o needs a file name"), std::string::npos) << r.err;
+         }},
+        {"-o - is standard output", [](const std::string&) {}, "\"$CLI\" -o -", 0,
+         [&](const std::string& f, const CliResult& r) {
+             EXPECT_EQ(r.out, notation);
+             EXPECT_FALSE(FileExists(f + "/-"));
+         }},
+        {"-o=- is standard output too", [](const std::string&) {}, "\"$CLI\" --label=m -o -", 0,
+         [&](const std::string& f, const CliResult& r) {
+             EXPECT_EQ(r.out.substr(0, 5), ".data");
+             EXPECT_FALSE(FileExists(f + "/-"));
+         }},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scratch = MakeScratchFolder();
+        c.prepare(scratch);
+        const CliResult result = RunScript(scratch, c.script, kText);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        c.check(scratch, result);
+        EXPECT_TRUE(TemporaryFiles(scratch).empty());
+        std::system(("rm -rf '" + scratch + "'").c_str());
+    }
+}
+
+struct StreamCase {
+    const char* name;
+    std::string args;
+    std::string input;
+    int status;
+    bool leavesNothing;  // refused early enough that standard output stays empty
+};
+
+std::string LateNotation()
+{
+    return ConvertToDwNotation(std::string(400 << 10, 'b'));
+}
+
+// Inside the first 256 KiB of input a refusal leaves standard output empty, in every mode; later
+// it stops at once and says how much was written.
+TEST_F(OutputTest, RefusalOnStandardOutputLeavesNothingOrSaysHowMuch)
+{
+    const std::string early = std::string(200 << 10, 'a');
+    const std::string notation = ConvertToDwNotation(std::string(40 << 10, 'b'));
+    const std::vector<StreamCase> cases = {
+        {"malformed UTF-8 at 200 KiB", "--from utf-8", early + "\xff", 1, true},
+        {"UTF-8 cut short at the end", "--from utf-8", early + "\xe2\x82", 1, true},
+        {"UTF-8 input of exactly 256 KiB cut short", "--from utf-8", std::string((256 << 10) - 1, 'a') + "\xe2", 1,
+         true},
+        {"DW notation broken at its last line", "--decode", notation.substr(0, notation.size() - 7) + "junk\r\n", 1,
+         true},
+        {"DW notation without its .code line", "--decode", notation.substr(0, notation.size() - 7), 1, true},
+        {"DW notation with a tripled quote", "--decode", notation.substr(0, 34) + "\"\"\",0,0\r\n.code\r\n", 1,
+         true},
+        {"malformed UTF-8 at 3 MiB", "--from utf-8", std::string(3 << 20, 'a') + "\xff", 1, false},
+        {"DW notation broken past 256 KiB", "--decode", LateNotation().substr(0, LateNotation().size() - 7) + "x\r\n",
+         1, false},
+    };
+    for (const StreamCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliResult result = RunCli(folder, c.args, c.input);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        if (c.leavesNothing) {
+            EXPECT_EQ(result.out.size(), 0u);
+            EXPECT_EQ(result.err.find("already written"), std::string::npos) << result.err;
+        } else {
+            EXPECT_GT(result.out.size(), 0u);
+            const std::string said = std::to_string(result.out.size()) + " bytes were already written to standard output";
+            EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+        }
+    }
+}
+
+struct FailedWrite {
+    const char* name;
+    std::string script;
+    std::string message;
+};
+
+// Every write that fails, help and version included, is an error with exit status 2.
+TEST_F(OutputTest, FailedWritesAreErrors)
+{
+    ASSERT_EQ(mknod(At("full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    const std::vector<FailedWrite> cases = {
+        {"conversion onto a full device", "\"$CLI\" >full", "cannot write standard output: No space left on device"},
+        {"decoding onto a full device", "\"$CLI\" --decode >full", "cannot write standard output: No space"},
+        {"help onto a full device", "\"$CLI\" --help >full", "cannot write standard output: No space"},
+        {"version onto a full device", "\"$CLI\" --version >full", "cannot write standard output: No space"},
+        {"-o naming a full device", "\"$CLI\" -o full", "cannot write full: No space"},
+        {"conversion with standard output closed", "\"$CLI\" >&-", "cannot write standard output: Bad file"},
+        {"help with standard output closed", "\"$CLI\" --help >&-", "cannot write standard output: Bad file"},
+        {"version with standard output closed", "\"$CLI\" --version >&-", "cannot write standard output: Bad file"},
+        {"closed stdout, named input", "\"$CLI\" in.txt >&-", "cannot write standard output: Bad file"},
+        {"standard input closed", "\"$CLI\" <&-", "cannot read standard input: Bad file"},
+    };
+    WriteFileBytes(At("in.txt"), kText);
+    for (const FailedWrite& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = std::string(c.script).find("--decode") != std::string::npos
+                                      ? ConvertToDwNotation(kText) : kText;
+        const CliResult result = RunScript(folder, c.script, input);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFileBytes(At("in.txt")), kText);
+    }
+    EXPECT_TRUE(S_ISCHR(StatOf(At("full")).st_mode));
+}
+
+// The converter is started on an input that stays open, so it is part way through when the
+// signal comes. Only a hang guard waits on the clock.
+pid_t StartOnOpenInput(const std::string& folder, const std::string& out, int* writer)
+{
+    const std::string fifo = folder + "/input.fifo";
+    mkfifo(fifo.c_str(), 0600);
+    const pid_t child = fork();
+    if (child == 0) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            std::signal(signal, SIG_DFL);
+        }
+        const int input = open(fifo.c_str(), O_RDONLY);
+        const int output = open((folder + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(input, 0);
+        dup2(output, 1);
+        execl(TESSIVAR_CLI, TESSIVAR_CLI, "-o", out.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    *writer = open(fifo.c_str(), O_WRONLY);
+    const std::string text(1 << 20, 'x');
+    EXPECT_EQ(write(*writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    return child;
+}
+
+TEST_F(OutputTest, SignalLeavesNoTemporaryAndTheOldOutput)
+{
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        WriteFileBytes(At("out.asm"), "old output");
+        int writer = -1;
+        const pid_t child = StartOnOpenInput(folder, At("out.asm"), &writer);
+        for (int wait = 0; wait < 6000 && TemporaryFiles(folder).empty(); ++wait) {
+            usleep(10000);
+        }
+        ASSERT_EQ(TemporaryFiles(folder).size(), 1u) << "the converter never started its output";
+        kill(child, signal);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(writer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+        EXPECT_EQ(ReadFileBytes(At("out.asm")), "old output");
+        unlink((folder + "/input.fifo").c_str());
+    }
+}
+
+}  // namespace
