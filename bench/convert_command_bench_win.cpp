@@ -1,24 +1,33 @@
-// Times the Convert command and the clear command (50) on the real main window, under Wine or
-// Windows. Not a test: run it by hand and read the table it prints.
+// Times the whole-text commands on the real main window, under Wine or Windows. Not a test: run it
+// by hand and read the table it prints.
 //
-//   convert_command_bench.exe [cap-seconds [input-KB ...]]     (default: 300 64 256 1024)
+//   convert_command_bench.exe [cap-seconds [input-KB ...]]     (default: 120 64 256 1024 4096)
 //
-// The Convert command is timed in its own steps (three reads of the editor's text, the
-// conversion, the replacement of the editor's text). A step whose predicted time would pass the
-// cap (default 300 s) is skipped and only the prediction printed: the replacement is predicted
-// with the growth factor of the two smaller sizes, the clear as quadratic in the number of lines
-// from the last measured clear (a lower bound: Wine's rich edit removes lines worse than that).
+// For each size of text in lines of 79 characters and CR LF:
+//   floor    the platform's editor taking the converted text into a new, empty control by
+//            EM_STREAMIN (SF_TEXT, no undo): what any Convert must at least cost
+//   convert  command 52 on the text (reading, converting and replacing the editor's text)
+//   clear    command 50 on the converted text
+//   open     Open of a file of the text while the editor holds a text of the same size
+//   paste    command 51 of the text into an empty editor (the editor's own edit, with undo)
+//   delete   Edit > Clear (2005) of the whole pasted text selected (the editor's own edit)
+//   peak MB  the process's peak working set after the convert of that size; sizes go up, so it
+//            is that convert's peak unless a smaller size's later steps took more
+// A step whose time, predicted from its smaller sizes, would pass the cap (default 120 s) is
+// skipped and its prediction printed in brackets. Sizes are meant to grow by 4 each.
 #include <windows.h>
+#include <psapi.h>
 #include <richedit.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "convert/convert_command_win.h"
 #include "convert/dw_notation.h"
+#include "files/file_commands.h"
 #include "shell/app_main.h"
 #include "shell/app_state.h"
 
@@ -62,18 +71,40 @@ DWORD CALLBACK StreamFromString(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG
 {
     Source* source = reinterpret_cast<Source*>(cookie);
     size_t count = std::min(static_cast<size_t>(size), source->text->size() - source->position);
+    // A CR LF pair split across two blocks would become two line ends.
+    if (count > 1 && count < source->text->size() - source->position &&
+        (*source->text)[source->position + count - 1] == '\r')
+        --count;
     memcpy(buffer, source->text->data() + source->position, count);
     source->position += count;
     *written = static_cast<LONG>(count);
     return 0;
 }
 
-// Streaming records no undo and is the quickest way in; the set-up is not what is measured.
-void LoadEditor(const std::string& text)
+void StreamIn(HWND editor, const std::string& text)
 {
     Source source = {&text, 0};
     EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromString};
-    SendMessageA(g_app.editor, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+    SendMessageA(editor, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+}
+
+// A new editor in place of the current one, set up as start-up does: removing a large text from
+// the current one could take longer than everything measured.
+HWND NewEditor()
+{
+    HWND editor = CreateEditor(g_app.mainWindow);
+    SendMessageA(editor, EM_EXLIMITTEXT, 0, -1);
+    SendMessageA(editor, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
+    SendMessageA(editor, EM_SETOPTIONS, ECOOP_XOR, ECO_SELECTIONBAR);
+    return editor;
+}
+
+void ResetEditor(const std::string& text)
+{
+    DestroyWindow(g_app.editor);
+    g_app.editor = NewEditor();
+    SendMessageA(g_app.mainWindow, WM_SIZE, 0, 0);
+    StreamIn(g_app.editor, text);
 }
 
 void Pump()
@@ -85,27 +116,88 @@ void Pump()
     }
 }
 
-// Time of the next size from the last two: the same growth factor again.
-double Predict(double previous, double last)
+void SetClipboardText(const std::string& text)
 {
-    if (previous <= 0 || last <= 0)
-        return 0;
-    return last * (last / previous);
+    OpenClipboard(g_app.mainWindow);
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    memcpy(GlobalLock(memory), text.c_str(), text.size() + 1);
+    GlobalUnlock(memory);
+    SetClipboardData(CF_TEXT, memory);
+    CloseClipboard();
 }
 
-double PredictQuadratic(double lastTime, int lastLines, int lines)
+double PeakMegabytes()
 {
-    if (lastTime <= 0 || lastLines <= 0)
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
+size_t EditorLength()
+{
+    return static_cast<size_t>(GetWindowTextLengthA(g_app.editor));
+}
+
+// One column of the table: its times so far, for predicting the next.
+struct Column {
+    const char* name;
+
+    double firstGrowth;  // guessed growth of the time from the first size to the second
+    std::vector<double> times;
+
+    // The next size's time: the growth of the last two sizes again, or the guess when only one
+    // is known.
+    double Predict() const
+    {
+        const size_t n = times.size();
+        if (n == 1)
+            return times[0] * firstGrowth;
+        if (n >= 2 && times[n - 2] > 0)
+            return times[n - 1] * (times[n - 1] / times[n - 2]);
         return 0;
-    const double ratio = static_cast<double>(lines) / lastLines;
-    return lastTime * ratio * ratio;
+    }
+
+    // Runs `step` unless its predicted time passes the cap; returns the cell to print.
+    std::string Time(double cap, const std::function<void()>& prepare, const std::function<bool()>& step)
+    {
+        const double predicted = Predict();
+        char cell[32];
+        if (predicted > cap) {
+            times.push_back(predicted);
+            std::snprintf(cell, sizeof cell, "(%.0f)", predicted);
+            return cell;
+        }
+        prepare();
+        Pump();
+        const double start = Now();
+        const bool ok = step();
+        const double seconds = Now() - start;
+        Pump();
+        times.push_back(seconds);
+        std::snprintf(cell, sizeof cell, ok ? "%.3f" : "%.3f!", seconds);
+        return cell;
+    }
+};
+
+std::string WriteTempFile(const std::string& text)
+{
+    char folder[MAX_PATH] = {}, path[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    GetTempFileNameA(folder, "tsb", 0, path);
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    return path;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const double cap = argc > 1 ? std::atof(argv[1]) : 300.0;
+    const double cap = argc > 1 ? std::atof(argv[1]) : 120.0;
     g_app = AppState{};
     StartApplication();
     Pump();
@@ -114,68 +206,71 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i)
         sizes.push_back(static_cast<size_t>(std::atoi(argv[i])) * 1024);
     if (sizes.empty())
-        sizes = {64 * 1024, 256 * 1024, 1024 * 1024};
-    std::vector<double> replaceTimes(sizes.size());
-    double lastClear = 0;
-    int lastClearLines = 0;
-    std::printf("%-8s %8s %8s %9s %9s %9s %9s %10s %9s\n", "input", "lines", "output", "read x3 s",
-                "convert s", "replace s", "total s", "clear s", "out lines");
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        const std::string text = MakeText(sizes[i]);
-        SetWindowTextA(g_app.editor, nullptr);
-        LoadEditor(text);
-        Pump();
-        const int lines = static_cast<int>(SendMessageA(g_app.editor, EM_GETLINECOUNT, 0, 0));
+        sizes = {64 * 1024, 256 * 1024, 1024 * 1024, 4096 * 1024};
 
-        const double predictedReplace = i >= 2 ? Predict(replaceTimes[i - 2], replaceTimes[i - 1]) : 0;
-        if (predictedReplace > cap) {
-            std::printf("%-8zu %8d  replace skipped: predicted %.0f s over the cap of %.0f s\n",
-                        sizes[i], lines, predictedReplace, cap);
-            replaceTimes[i] = predictedReplace;
-            continue;
-        }
+    // Taking text in grows about linearly; removing it at least quadratically.
+    Column floor{"floor", 4, {}}, convert{"convert", 4, {}}, clear{"clear", 16, {}}, open{"open", 4, {}},
+        paste{"paste", 4, {}}, remove{"delete", 16, {}};
+    std::printf("%-8s %7s %9s %7s | %8s %8s %8s %8s %8s %8s | %7s\n", "input KB", "lines", "output KB",
+                "o.lines", "floor s", "convert", "clear", "open", "paste", "delete", "peak MB");
+    for (size_t size : sizes) {
+        const std::string text = MakeText(size);
+        const std::string result = ConvertToDwNotation(text);
+        const std::string path = WriteTempFile(text);
+        const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        const int outputLines = static_cast<int>(std::count(result.begin(), result.end(), '\n')) + 1;
 
-        // The steps of RunConvertCommand, one by one.
-        const double start = Now();
-        const bool empty = GetEditorText(g_app.editor).empty();
-        const bool converted = GetEditorText(g_app.editor).compare(0, 5, ".data") == 0;
-        const std::string current = GetEditorText(g_app.editor);
-        const double read = Now();
-        const std::string result = ConvertToDwNotation(current);
-        const double convert = Now();
-        SetEditorText(g_app.editor, result);
-        const double replace = Now();
-        Pump();
-        // Wine's stream-in may split a CR LF pair at a buffer boundary into two line ends, so the
-        // text read can be a few bytes longer than the one loaded.
-        if (empty || converted || current.size() < text.size() ||
-            static_cast<size_t>(GetWindowTextLengthA(g_app.editor)) != result.size()) {
-            std::printf("editor did not hold what was expected at %zu bytes: empty %d, converted %d, "
-                        "read %zu of %zu bytes (same: %d), %d bytes after replacing by %zu\n",
-                        sizes[i], empty, converted, current.size(), text.size(), current == text,
-                        GetWindowTextLengthA(g_app.editor), result.size());
-            return 1;
-        }
-        replaceTimes[i] = replace - convert;
-        const int outputLines = static_cast<int>(SendMessageA(g_app.editor, EM_GETLINECOUNT, 0, 0));
-
-        double clear = -1;
-        const double predictedClear = PredictQuadratic(lastClear, lastClearLines, outputLines);
-        if (predictedClear <= cap) {
-            const double clearStart = Now();
-            SendMessageA(g_app.mainWindow, WM_COMMAND, 50, 0);
-            clear = Now() - clearStart;
-            lastClear = clear;
-            lastClearLines = outputLines;
-        }
-        std::printf("%-8zu %8d %8zu %9.3f %9.3f %9.2f %9.2f ", sizes[i], lines, result.size(), read - start,
-                    convert - read, replace - convert, replace - start);
-        if (clear >= 0)
-            std::printf("%10.2f %9d\n", clear, outputLines);
-        else
-            std::printf("%10s %9d  (clear skipped: predicted at least %.0f s, over the cap)\n", "-",
-                        outputLines, predictedClear);
+        const std::string convertCell = convert.Time(
+            cap, [&] { ResetEditor(text); },
+            [&] {
+                SendMessageA(g_app.mainWindow, WM_COMMAND, 52, 0);
+                return EditorLength() == result.size();
+            });
+        const double peak = PeakMegabytes();
+        const std::string clearCell = clear.Time(
+            cap, [&] { if (EditorLength() != result.size()) ResetEditor(result); },
+            [&] {
+                SendMessageA(g_app.mainWindow, WM_COMMAND, 50, 0);
+                return EditorLength() == 0;
+            });
+        HWND empty = nullptr;
+        const std::string floorCell = floor.Time(
+            cap, [&] { empty = NewEditor(); },
+            [&] {
+                StreamIn(empty, result);
+                return static_cast<size_t>(GetWindowTextLengthA(empty)) == result.size();
+            });
+        DestroyWindow(empty);
+        const std::string openCell = open.Time(
+            cap, [&] { ResetEditor(text); },
+            [&] { return OpenFileIntoEditor(g_app.mainWindow, path) && EditorLength() == text.size(); });
+        const std::string pasteCell = paste.Time(
+            cap, [&] { ResetEditor(""); SetClipboardText(text); },
+            [&] {
+                SendMessageA(g_app.mainWindow, WM_COMMAND, 51, 0);
+                // Wine's paste may end the text with one more line end.
+                if (EditorLength() < text.size() || EditorLength() > text.size() + 2)
+                    std::fprintf(stderr, "paste: the editor holds %zu bytes of %zu\n", EditorLength(), text.size());
+                return EditorLength() >= text.size() && EditorLength() <= text.size() + 2;
+            });
+        const std::string deleteCell = remove.Time(
+            cap,
+            [&] {
+                if (EditorLength() != text.size())
+                    ResetEditor(text);
+                CHARRANGE all = {0, -1};
+                SendMessageA(g_app.editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+            },
+            [&] {
+                SendMessageA(g_app.mainWindow, WM_COMMAND, 2005, 0);
+                return EditorLength() == 0;
+            });
+        DeleteFileA(path.c_str());
+        std::printf("%-8zu %7d %9zu %7d | %8s %8s %8s %8s %8s %8s | %7.0f\n", size / 1024, lines,
+                    result.size() / 1024, outputLines, floorCell.c_str(), convertCell.c_str(), clearCell.c_str(),
+                    openCell.c_str(), pasteCell.c_str(), deleteCell.c_str(), peak);
         std::fflush(stdout);
     }
+    std::printf("times in seconds; (n): skipped, predicted n s; !: the editor did not hold what was expected\n");
     return 0;
 }

@@ -1,7 +1,11 @@
 #include "convert/convert_command_win.h"
 
+#include <utility>
+
 #include "convert/dw_notation.h"
 #include "shell/app_state.h"
+#include "shell/editor_text.h"
+#include "shell/progress.h"
 
 namespace {
 const char kSorry[] = "Sorry ....";
@@ -19,7 +23,11 @@ int RunConvertCommand(HWND owner)
         ShowNotice(owner, "Text has already been converted", kSorry, MB_OK, kAppIcon);
         return 0;
     }
-    SetEditorText(g_app.editor, ConvertToDwNotation(GetEditorText(g_app.editor)));
+    std::string text = GetEditorText(g_app.editor);
+    BeginProgress("Converting");
+    ReplaceEditorText(ConvertToDwNotation(text));
+    RememberReplacement(Replacement::Convert, std::move(text));
+    EndProgress();
     return 0;
 }
 

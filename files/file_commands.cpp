@@ -4,6 +4,8 @@
 
 #include "convert/convert_command_win.h"
 #include "shell/app_state.h"
+#include "shell/editor_text.h"
+#include "shell/progress.h"
 
 namespace {
 const DWORD kPathBufferSize = 260;
@@ -60,6 +62,13 @@ void ShowFileFailure(HWND owner, const std::string& what, const std::string& pat
 DWORD StreamFailure(DWORD error, DWORD fallback)
 {
     return error != 0 ? error : fallback;
+}
+
+void ShowReadProgress(HANDLE file)
+{
+    LARGE_INTEGER zero = {}, position, size;
+    if (SetFilePointerEx(file, zero, &position, FILE_CURRENT) && GetFileSizeEx(file, &size))
+        ShowProgress(static_cast<uint64_t>(position.QuadPart), static_cast<uint64_t>(size.QuadPart));
 }
 
 // The path as the ANSI notices show it; characters the code page lacks become '?'.
@@ -277,7 +286,9 @@ DWORD CALLBACK StreamInFromFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG
         --read;
     *pcb = static_cast<LONG>(read);
     // A short read is only the end of the file; the next call reports 0 bytes.
-    return ok ? 0 : StreamFailure(error, ERROR_READ_FAULT);
+    const DWORD result = ok ? 0 : StreamFailure(error, ERROR_READ_FAULT);
+    ShowReadProgress(file);
+    return result;
 }
 
 DWORD CALLBACK StreamOutToFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb)
@@ -308,18 +319,18 @@ bool OpenFileIntoEditor(HWND owner, const std::string& path)
 
 bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path)
 {
-    // The editor drops its text before the first read, so a read that fails part-way would leave
-    // a truncated file in its place; keep the text to put back.
-    std::string previousText = GetEditorText(g_app.editor);
+    // The file goes into a new editor, so a read that fails part-way leaves the current one, its
+    // text and its undo history as they were.
+    BeginProgress("Opening");
     EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(file), 0, StreamInFromFile};
-    SendMessageA(g_app.editor, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
+    const DWORD error = StreamIntoNewEditor(&stream);
     CloseHandle(file);
-    if (stream.dwError != 0) {
-        SetEditorText(g_app.editor, previousText);
-        ShowFileFailure(owner, "The file could not be read whole; the editor keeps its text:", path,
-                        stream.dwError);
+    EndProgress();
+    if (error != 0) {
+        ShowFileFailure(owner, "The file could not be read whole; the editor keeps its text:", path, error);
         return false;
     }
+    ForgetReplacement();
     return true;
 }
 

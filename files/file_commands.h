@@ -22,7 +22,7 @@ DWORD CALLBACK StreamOutToFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG*
 // whether the whole file was read or written.
 bool OpenFileIntoEditor(HWND owner, const std::string& path);
 // What every way of opening shares once the file is open: streams `file` whole into the editor
-// and closes it. A read that fails part-way puts the editor's old text back and says so, naming
+// and closes it. A read that fails part-way leaves the editor as it was and says so, naming
 // `path`. The caller shows the path in the caption on success.
 bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path);
 // Open from a path that came from outside the program (dropped on the window or named on the

@@ -10,6 +10,7 @@
 
 #include "files/file_commands.h"
 #include "shell/app_state.h"
+#include "shell/editor_text.h"
 #include "shell/main_window.h"
 
 AppState g_app;
@@ -49,14 +50,6 @@ void RegisterMainWindowClass()
     windowClass.lpszClassName = kClassName;
     windowClass.hIconSm = g_app.icon;
     RegisterClassExA(&windowClass);
-}
-
-void SetUpEditor(HWND editor)
-{
-    SendMessageA(editor, EM_EXLIMITTEXT, 0, -1);
-    SendMessageA(editor, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
-    // The selection bar starts off, so the exclusive-or turns it on.
-    SendMessageA(editor, EM_SETOPTIONS, ECOOP_XOR, ECO_SELECTIONBAR);
 }
 
 // Null when no notice belongs to the keys held: both SHIFT and CONTROL down.
@@ -134,6 +127,7 @@ void InitApplication()
         LoadImageA(g_app.instance, MAKEINTRESOURCEA(800), IMAGE_BITMAP, 16, g_app.bandHeight,
                    LR_DEFAULTCOLOR));
     g_app.filterText = MakeFileFilterText();
+    g_app.progressDelay = 500;
 }
 
 WindowGeometry ComputeWindowGeometry(int screenWidth, int screenHeight)
@@ -173,6 +167,14 @@ HWND StartApplication()
     return g_app.mainWindow;
 }
 
+void SetUpEditor(HWND editor)
+{
+    SendMessageA(editor, EM_EXLIMITTEXT, 0, -1);
+    SendMessageA(editor, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
+    // The selection bar starts off, so the exclusive-or turns it on.
+    SendMessageA(editor, EM_SETOPTIONS, ECOOP_XOR, ECO_SELECTIONBAR);
+}
+
 HWND CreateEditor(HWND parent)
 {
     return CreateWindowExA(0, "RichEdit20A", nullptr,
@@ -187,6 +189,8 @@ int RunMessageLoop()
     while (GetMessageA(&msg, nullptr, 0, 0) != 0) {
         // The key-up that raised a notice is dropped; the key-down went through as usual.
         if (msg.message == WM_KEYUP && msg.wParam == VK_F1 && ShowF1Notice())
+            continue;
+        if (TakeUndoRedoKey(msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

@@ -17,4 +17,6 @@ WindowGeometry ComputeWindowGeometry(int screenWidth, int screenHeight);
 // its menu and editor. Returns the main window.
 HWND StartApplication();
 HWND CreateEditor(HWND parent);
+// The text limit, font and options every editor gets, at start-up and when re-created.
+void SetUpEditor(HWND editor);
 int RunMessageLoop();

@@ -1,9 +1,14 @@
 #pragma once
 // The process-wide values. All zero when AppMain begins; each is written once during start-up
-// and only read afterwards. None of the objects they hold is released by the program.
+// and only read afterwards, but for the editor, which a whole-text replacement re-creates, and
+// the text kept for undoing that replacement. None of the objects they hold is released by the
+// program, but for a replaced editor.
 #include <windows.h>
 
 #include <string>
+
+// The last whole-text replacement, while Undo or Redo may still act on it.
+enum class Replacement { None, Convert, Clear };
 
 struct AppState {
     HINSTANCE instance;         // InitApplication: GetModuleHandleA(NULL)
@@ -21,11 +26,15 @@ struct AppState {
     std::string appTitle;       // AppMain: "Tessivar"
     HWND mainWindow;            // AppMain
     HMENU menu;                 // AppMain: menu 10
-    HWND editor;                // AppMain: CreateEditor
+    HWND editor;                // AppMain: CreateEditor; StreamIntoNewEditor re-creates it
     HWND toolbar;               // AddToolbarBand
     HWND tooltip;               // CreateToolbar: TB_GETTOOLTIPS
     HWND rebar;                 // MainWindowProc, WM_CREATE
     HWND statusBar;             // MainWindowProc, WM_CREATE
+    DWORD progressDelay;        // InitApplication: 500 ms before a long command shows progress
+    Replacement replacement;    // Convert and Clear; Undo and Redo of them; Open forgets it
+    bool replacementUndone;     // Undo of the replacement: Redo may repeat it
+    std::string replacedText;   // the text the replacement took away, until it is undone
 };
 
 extern AppState g_app;

@@ -12,6 +12,7 @@
 #include "files/file_commands.h"
 #include "shell/app_state.h"
 #include "shell/command_bar.h"
+#include "shell/editor_text.h"
 
 namespace {
 // Caption hints for the toolbar buttons 50 to 55, in id order.
@@ -40,7 +41,7 @@ void SendToEditor(UINT message, WPARAM wParam = 0)
 bool RunCommand(HWND hwnd, UINT id)
 {
     switch (id) {
-    case 50: SetWindowTextA(g_app.editor, nullptr); break;
+    case 50: RunClearCommand(); break;
     case 51: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
     case 52: RunConvertCommand(hwnd); break;
     case 53: SelectAllAndCopy(g_app.editor); break;
@@ -49,8 +50,8 @@ bool RunCommand(HWND hwnd, UINT id)
     case 1010: return RunOpenCommand(hwnd);
     case 1020: return RunSaveCommand(hwnd);
     case 1090: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-    case 2000: SendToEditor(EM_UNDO); break;
-    case 2001: SendToEditor(EM_REDO); break;
+    case 2000: RunUndoCommand(); break;
+    case 2001: RunRedoCommand(hwnd); break;
     case 2002: SendToEditor(WM_CUT); break;
     case 2003: SendToEditor(WM_COPY); break;
     case 2004: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;

@@ -3,7 +3,9 @@
 #   1. types text, clicks the gear wheel, copies the result with the select-all-and-copy button
 #      and compares the X clipboard with the command-line converter's output for the same text;
 #   2. opens a file through the real Open dialog, converts it, saves it through the real Save
-#      dialog and compares the saved file byte for byte with the converter's output.
+#      dialog and compares the saved file byte for byte with the converter's output;
+#   3. opens a text of 100 KB, converts it, compares the copied result with the converter's
+#      output, clears the editor, and puts the converted text back with Ctrl+Z.
 # Usage: e2e_test.sh RUNNER TESSIVAR_EXE CLI_EXE PROBE_EXE OUTDIR   (needs DISPLAY)
 set -u
 runner=$1 exe=$2 cli=$3 probe=$4 out=$5
@@ -49,7 +51,7 @@ end_wine() {
 }
 trap end_wine EXIT
 trap 'exit 1' INT TERM
-( sleep 240 >/dev/null 2>&1; echo "FAIL: end-to-end test still running after 240 s" >&2; kill -TERM $$ ) &
+( sleep 420 >/dev/null 2>&1; echo "FAIL: end-to-end test still running after 420 s" >&2; kill -TERM $$ ) &
 watchdog=$!
 # Wine's server and services come up before the program, or its desktop may never appear.
 "$runner" cmd /c "exit 0" >>"$out/wine.log" 2>&1
@@ -98,6 +100,43 @@ xdotool type --delay 10 "$(winpath "$out/saved")"
 xdotool key Return
 wait_for_file "$out/saved" || fail "nothing was saved"
 cmp "$out/saved" "$out/input.cli.txt" || fail "saved file differs from the CLI's output"
+
+# 3. A text of 100 KB: Convert, copy back, Clear, and Ctrl+Z to put the converted text back.
+# Waits until the editor holds $1 bytes (a long command answers the probe once it is done).
+wait_for_length() {
+  for _ in $(seq 1 20); do
+    probe editor-length && [ "$(tr -d '\r\n' < "$out/editor-length.txt")" = "$1" ] && return 0
+    sleep 0.5
+  done
+  return 1
+}
+awk 'BEGIN { line = "The quick brown fox, 0123456789; \"jumps\" over the lazy dog\tand on to the end."
+             while (size < 102400) { printf "%s\r\n", line; size += length(line) + 2 } }' > "$out/large.txt"
+large_size=$(stat -c %s "$out/large.txt")
+"$runner" "$cli" < "$out/large.txt" > "$out/large.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the large text"
+xdotool key alt+f o
+probe wait-title "Open File" || fail "the Open dialog did not appear for the large text"
+xdotool type --delay 10 "$(winpath "$out/large.txt")"
+xdotool key Return
+wait_for_length "$large_size" || fail "the large text was not opened whole"
+click_button 52
+wait_for_length "$(stat -c %s "$out/large.cli.txt")" || fail "the large text was not converted whole"
+click_button 53
+# Copying so much text reaches the X clipboard a while after the click, and Wine may hand X a
+# few bytes past the text's terminating NUL.
+large_cli_lf_size=$(lf "$out/large.cli.txt" | wc -c)
+same_large() { cmp -s <(lf "$out/large.clipboard.txt" | head -c "$large_cli_lf_size") <(lf "$out/large.cli.txt"); }
+for _ in $(seq 1 60); do
+  xclip -o -selection clipboard > "$out/large.clipboard.txt" 2>/dev/null && same_large && break
+  sleep 0.5
+done
+same_large || fail "large text: clipboard differs from the CLI's output"
+click_button 50
+wait_for_length 0 || fail "Clear did not empty the editor"
+xdotool mousemove $(editor_centre) click 1
+probe wait-editor-focus || fail "the editor did not take the focus for Ctrl+Z"
+xdotool key ctrl+z
+wait_for_length "$(stat -c %s "$out/large.cli.txt")" || fail "Ctrl+Z after Clear did not put the converted text back"
 
 click_button 55
 program_ended() { ! kill -0 $app 2>/dev/null; }

@@ -10,6 +10,7 @@
 //   probe wait-caption TEXT OUTFILE  waits until the main window's caption is TEXT
 //   probe caption OUTFILE            the main window's caption
 //   probe editor-text OUTFILE        the editor's text, its bytes as they are
+//   probe editor-length OUTFILE      the editor's text length in bytes, once the program answers
 // FILE and OUTFILE are Windows paths; OUTFILE is written only on success, since a program started
 // inside a Wine desktop does not hand its exit status back. Each wait fails after 30 s.
 #include <windows.h>
@@ -193,6 +194,25 @@ int WriteEditorText(const char* path)
     std::fclose(out);
     return 0;
 }
+
+// The program answers only between commands, so the length is that of a finished command; a
+// command that takes longer than the caller waits for the file is asked again.
+int WriteEditorLength(const char* path)
+{
+    HWND main = WaitForWindow("MyTool_Class", nullptr);
+    if (!main)
+        return 1;
+    HWND editor = FindWindowExA(main, nullptr, "RichEdit20A", nullptr);
+    DWORD_PTR length = 0;
+    if (!editor || !SendMessageTimeoutA(editor, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 600000, &length))
+        return 1;
+    FILE* out = std::fopen(path, "w");
+    if (!out)
+        return 1;
+    std::fprintf(out, "%lu\n", static_cast<unsigned long>(length));
+    std::fclose(out);
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -212,7 +232,9 @@ int main(int argc, char** argv)
         return WriteCaption(argv[2]);
     if (argc == 3 && command == "editor-text")
         return WriteEditorText(argv[2]);
-    std::fprintf(stderr, "usage: probe geometry|wait-editor-focus|caption|editor-text OUTFILE\n"
+    if (argc == 3 && command == "editor-length")
+        return WriteEditorLength(argv[2]);
+    std::fprintf(stderr, "usage: probe geometry|wait-editor-focus|caption|editor-text|editor-length OUTFILE\n"
                          "       probe wait-title TITLE|wait-editor FILE|wait-caption TEXT OUTFILE\n");
     return 2;
 }

@@ -11,6 +11,7 @@
 
 #include "convert/convert_command_win.h"
 #include "shell/app_state.h"
+#include "shell/editor_text.h"
 #include "tests/support/win_test_support.h"
 
 namespace {
@@ -128,15 +129,14 @@ protected:
         mainWindow_ = CreateWindowExA(0, kOwnerClass, "Tessivar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600,
                                       400, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(mainWindow_, nullptr);
-        editor_ = CreateWindowExA(0, "RichEdit20A", nullptr, 0x543001C4, 0, 0, 600, 400, mainWindow_, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
-        ASSERT_NE(editor_, nullptr);
+        g_app.editor = CreateWindowExA(0, "RichEdit20A", nullptr, 0x543001C4, 0, 0, 600, 400, mainWindow_,
+                                       nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(g_app.editor, nullptr);
         g_app.instance = GetModuleHandleA(nullptr);
         g_app.mainWindow = mainWindow_;
-        g_app.editor = editor_;
         g_app.filterText = MakeFileFilterText();
         g_app.appTitle = "Tessivar";
-        SetEditorText(editor_, kPreviousText);
+        SetEditorText(g_app.editor, kPreviousText);
 
         char tempFolder[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, tempFolder);
@@ -183,7 +183,7 @@ protected:
     // A failed command leaves the editor and the caption alone and says why, in its own notice.
     void ExpectNothingChangedAndNotice(const Notice& notice, const std::string& path, const std::string& reason)
     {
-        EXPECT_EQ(GetEditorText(editor_), kPreviousText);
+        EXPECT_EQ(GetEditorText(g_app.editor), kPreviousText);
         EXPECT_EQ(Caption(), "Tessivar");
         EXPECT_NE(notice.text.find(path), std::string::npos) << notice.text;
         EXPECT_NE(notice.text.find(reason), std::string::npos) << notice.text << "\nwanted: " << reason;
@@ -192,7 +192,6 @@ protected:
     }
 
     HWND mainWindow_ = nullptr;
-    HWND editor_ = nullptr;
     std::string folder_;
     char previousFolder_[MAX_PATH] = {};
 };
@@ -212,7 +211,7 @@ TEST_F(FileCommandsTest, OpenReadsTheFileByteForByteAndShowsItsPath)
         ModalDriver driver;
         EXPECT_TRUE(OpenFileIntoEditor(mainWindow_, path));
         EXPECT_TRUE(driver.AllHandled());
-        EXPECT_EQ(GetEditorText(editor_), bytes);
+        EXPECT_EQ(GetEditorText(g_app.editor), bytes);
         EXPECT_EQ(Caption(), path);
     }
 }
@@ -228,7 +227,7 @@ TEST_F(FileCommandsTest, OpenKeepsLineEndsThatStraddleTheEditorsReadBlocks)
     ModalDriver driver;
     EXPECT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("long.txt")));
     EXPECT_TRUE(driver.AllHandled());
-    std::string text = GetEditorText(editor_);
+    std::string text = GetEditorText(g_app.editor);
     EXPECT_EQ(text.size(), bytes.size());
     EXPECT_TRUE(text == bytes) << "the editor's text differs from the file";
 }
@@ -239,7 +238,7 @@ TEST_F(FileCommandsTest, OpenOfAnEmptyFileEmptiesTheEditor)
     ModalDriver driver;
     EXPECT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("empty.txt")));
     EXPECT_TRUE(driver.AllHandled());
-    EXPECT_EQ(GetEditorText(editor_), "");
+    EXPECT_EQ(GetEditorText(g_app.editor), "");
     EXPECT_EQ(Caption(), PathOf("empty.txt"));
 }
 
@@ -279,33 +278,47 @@ TEST_F(FileCommandsTest, OpenThatCannotOpenTheFileChangesNothingAndSaysWhy)
 }
 
 // A named pipe delivers part of a text and then breaks, as a file whose read fails part-way does.
-TEST_F(FileCommandsTest, OpenWhoseReadFailsPartWayPutsThePreviousTextBack)
+// The editor keeps its text exactly, a NUL byte included, and its own undo history.
+TEST_F(FileCommandsTest, OpenWhoseReadFailsPartWayLeavesTheEditorAsItWas)
 {
-    const std::string path = "\\\\.\\pipe\\tessivar-files-" + std::to_string(GetCurrentProcessId());
-    HANDLE server = CreateNamedPipeA(path.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536,
-                                     65536, 0, nullptr);
-    ASSERT_NE(server, INVALID_HANDLE_VALUE);
-    const std::string part(20000, 'p');
-    DWORD written = 0;
-    std::thread writer([&] {
-        ConnectNamedPipe(server, nullptr);
-        WriteFile(server, part.data(), static_cast<DWORD>(part.size()), &written, nullptr);
-        FlushFileBuffers(server);  // returns once the reader has taken every byte
-        CloseHandle(server);
-    });
+    const std::string withNul("kept\0after a NUL\r\n\xe9 and more", 32);
+    for (const std::string& previous : {std::string(kPreviousText), withNul}) {
+        SCOPED_TRACE(previous);
+        ReplaceEditorText(previous);
+        SendMessageA(g_app.editor, EM_SETSEL, -1, -1);
+        SendMessageA(g_app.editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("!"));
+        ASSERT_EQ(GetEditorText(g_app.editor), previous + "!");
 
-    Notice notice;
-    ModalDriver driver;
-    driver.Then(RecordNotice(notice));
-    EXPECT_FALSE(OpenFileIntoEditor(mainWindow_, path));
-    // Had the command not connected, the writer would wait for a reader for ever.
-    HANDLE lateReader = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (lateReader != INVALID_HANDLE_VALUE)
-        CloseHandle(lateReader);
-    writer.join();
-    EXPECT_TRUE(driver.AllHandled());
-    EXPECT_EQ(written, part.size());
-    ExpectNothingChangedAndNotice(notice, path, SystemText(ERROR_BROKEN_PIPE));
+        const std::string path = "\\\\.\\pipe\\tessivar-files-" + std::to_string(GetCurrentProcessId());
+        HANDLE server = CreateNamedPipeA(path.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                         65536, 65536, 0, nullptr);
+        ASSERT_NE(server, INVALID_HANDLE_VALUE);
+        const std::string part(20000, 'p');
+        DWORD written = 0;
+        std::thread writer([&] {
+            ConnectNamedPipe(server, nullptr);
+            WriteFile(server, part.data(), static_cast<DWORD>(part.size()), &written, nullptr);
+            FlushFileBuffers(server);  // returns once the reader has taken every byte
+            CloseHandle(server);
+        });
+
+        Notice notice;
+        ModalDriver driver;
+        driver.Then(RecordNotice(notice));
+        EXPECT_FALSE(OpenFileIntoEditor(mainWindow_, path));
+        // Had the command not connected, the writer would wait for a reader for ever.
+        HANDLE lateReader = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (lateReader != INVALID_HANDLE_VALUE)
+            CloseHandle(lateReader);
+        writer.join();
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(written, part.size());
+        EXPECT_EQ(GetEditorText(g_app.editor), previous + "!");
+        EXPECT_EQ(Caption(), "Tessivar");
+        EXPECT_NE(notice.text.find(SystemText(ERROR_BROKEN_PIPE)), std::string::npos) << notice.text;
+        SendMessageA(g_app.editor, EM_UNDO, 0, 0);
+        EXPECT_EQ(GetEditorText(g_app.editor), previous) << "the editor's own undo history is kept";
+    }
 }
 
 // --- Save -------------------------------------------------------------------------------------
@@ -313,7 +326,7 @@ TEST_F(FileCommandsTest, OpenWhoseReadFailsPartWayPutsThePreviousTextBack)
 TEST_F(FileCommandsTest, SaveWritesTheEditorTextExactlyAndLeavesTheCaption)
 {
     const std::string text = "dw \"a\",9,13,10\r\n\xE9\xFF tail";
-    SetEditorText(editor_, text);
+    SetEditorText(g_app.editor, text);
     const std::string longFolder = LongFolder(250);
     struct Case {
         const char* what;
@@ -623,7 +636,7 @@ TEST_F(SaveFailureTest, OntoAFullDisk)
     std::string text;
     while (text.size() < available.QuadPart + 8192)
         text += line + "\r\n";
-    SetEditorText(editor_, text);
+    SetEditorText(g_app.editor, text);
     std::vector<std::string> before = ListFolder(folder);
     Notice notice;
     ModalDriver driver;
@@ -633,7 +646,7 @@ TEST_F(SaveFailureTest, OntoAFullDisk)
     EXPECT_EQ(ListFolder(folder), before);
     EXPECT_EQ(ReadBytes(path).bytes, "the old text\r\n");
     DeleteFileA(path.c_str());
-    EXPECT_EQ(GetEditorText(editor_), text);
+    EXPECT_EQ(GetEditorText(g_app.editor), text);
     EXPECT_EQ(Caption(), "Tessivar");
     EXPECT_NE(notice.text.find(path), std::string::npos) << notice.text;
     EXPECT_NE(notice.text.find(SystemText(ERROR_DISK_FULL)), std::string::npos) << notice.text;
@@ -696,7 +709,7 @@ TEST_F(FileCommandsTest, OpenCommandOpensTheFileChosenInTheDialog)
     EXPECT_EQ(title, "Open File");
     EXPECT_EQ(filters, (std::vector<std::string>{"All Files", "Txt Files", "Ini Files"}));
     EXPECT_EQ(selectedFilter, 0);
-    EXPECT_EQ(GetEditorText(editor_), "chosen text\r\n");
+    EXPECT_EQ(GetEditorText(g_app.editor), "chosen text\r\n");
     EXPECT_EQ(Caption(), PathOf("chosen.txt"));
 }
 
@@ -724,7 +737,7 @@ TEST_F(FileCommandsTest, OpenDialogAcceptsOnlyAnExistingFile)
     EXPECT_FALSE(RunOpenCommand(mainWindow_));
     EXPECT_TRUE(driver.AllHandled());
     EXPECT_FALSE(refusal.empty());  // the dialog's own "does not exist" box
-    EXPECT_EQ(GetEditorText(editor_), kPreviousText);
+    EXPECT_EQ(GetEditorText(g_app.editor), kPreviousText);
     EXPECT_EQ(Caption(), "Tessivar");
 }
 
@@ -736,7 +749,7 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothing)
         driver.Then(TypeNameAndPress(PathOf("typed.txt"), IDCANCEL));
         EXPECT_FALSE(command(mainWindow_));
         EXPECT_TRUE(driver.AllHandled());
-        EXPECT_EQ(GetEditorText(editor_), kPreviousText);
+        EXPECT_EQ(GetEditorText(g_app.editor), kPreviousText);
         EXPECT_EQ(Caption(), "Tessivar");
         EXPECT_EQ(ReadBytes(PathOf("typed.txt")).bytes, "on disk");
         EXPECT_EQ(ListFolder(folder_), std::vector<std::string>{"typed.txt"});
@@ -794,12 +807,12 @@ TEST_F(FileCommandsTest, PathsOf200CharactersGoThroughBothDialogs)
     ModalDriver driver;
     driver.Then(TypeNameAndPress(path, IDOK));
     EXPECT_TRUE(RunSaveCommand(mainWindow_));
-    SetEditorText(editor_, "replaced before opening");
+    SetEditorText(g_app.editor, "replaced before opening");
     driver.Then(TypeNameAndPress(path, IDOK));
     EXPECT_TRUE(RunOpenCommand(mainWindow_));
     EXPECT_TRUE(driver.AllHandled());
     EXPECT_EQ(ReadBytes(path).bytes, kPreviousText);
-    EXPECT_EQ(GetEditorText(editor_), kPreviousText);
+    EXPECT_EQ(GetEditorText(g_app.editor), kPreviousText);
     EXPECT_EQ(Caption(), path);
 }
 }  // namespace
