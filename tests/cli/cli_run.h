@@ -1,5 +1,6 @@
 #pragma once
 // Runs the command-line converter and NASM as child processes, with files in a scratch folder.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 struct CliResult {
     int status;
@@ -22,6 +24,21 @@ inline std::string ReadFileBytes(const std::string& path)
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
+}
+
+// Names in the folder that look like a converter's temporary output file.
+inline std::vector<std::string> TemporaryFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    for (dirent* entry; (entry = readdir(dir)) != nullptr;) {
+        const std::string name = entry->d_name;
+        if (name.find(".tmp") != std::string::npos) {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    return names;
 }
 
 inline void WriteFileBytes(const std::string& path, const std::string& bytes)

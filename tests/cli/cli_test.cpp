@@ -19,19 +19,7 @@ protected:
     void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
 
     // Names in the scratch folder other than the ones the test itself made.
-    std::vector<std::string> Leftovers()
-    {
-        std::vector<std::string> names;
-        DIR* dir = opendir(folder.c_str());
-        for (dirent* entry; (entry = readdir(dir)) != nullptr;) {
-            const std::string name = entry->d_name;
-            if (name.find(".tmp") != std::string::npos) {
-                names.push_back(name);
-            }
-        }
-        closedir(dir);
-        return names;
-    }
+    std::vector<std::string> Leftovers() { return TemporaryFiles(folder); }
 
     std::string folder;
 };

@@ -32,20 +32,6 @@ CliResult RunScript(const std::string& folder, const std::string& script, const 
     return {status, ReadFileBytes(folder + "/stdout"), ReadFileBytes(folder + "/stderr")};
 }
 
-std::vector<std::string> TemporaryFiles(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    for (dirent* entry; (entry = readdir(dir)) != nullptr;) {
-        const std::string name = entry->d_name;
-        if (name.find(".tmp") != std::string::npos) {
-            names.push_back(name);
-        }
-    }
-    closedir(dir);
-    return names;
-}
-
 struct stat StatOf(const std::string& path)
 {
     struct stat info = {};

@@ -13,18 +13,7 @@ desktop="/desktop=tessivar-e2e,1280x1024"
 rm -rf "$out" && mkdir -p "$out"
 failures=0
 
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
-# The probe runs inside the program's desktop and answers through a file.
-# It is left running in the background: starting a program inside a Wine desktop can stall.
-probe() {
-  local result=$out/probe-$1.txt status=0
-  rm -f "$result"
-  "$runner" explorer "$desktop" "$probe" "$@" "$(winpath "$result")" >>"$out/wine.log" 2>&1 &
-  wait_for_file "$result" && cp "$result" "$out/$1.txt" || status=1
-  kill $! 2>/dev/null
-  return $status
-}
+. "$(dirname "$0")/e2e_common.sh"
 field() { tr -d '\r' < "$out/geometry.txt" | awk -v k="$1" -v n="$2" '$1 == k { print $n }'; }
 editor_centre() { echo "$(( ($(field editor 2) + $(field editor 4)) / 2 )) $(( ($(field editor 3) + $(field editor 5)) / 2 ))"; }
 # The pointer leaves the toolbar afterwards, so that no button hint takes over the caption.
@@ -32,33 +21,13 @@ click_button() {
   xdotool mousemove "$(field "button$1" 2)" "$(field "button$1" 3)" click 1
   xdotool mousemove $(editor_centre)
 }
-# Runs a check until it holds, for at most 35 s.
-wait_until() { for _ in $(seq 1 175); do "$@" && return 0; sleep 0.2; done; return 1; }
-# A probe may itself wait 30 s, after a start that can stall for seconds: its answer gets 60 s.
-wait_for_file() { for _ in $(seq 1 300); do [ -s "$1" ] && return 0; sleep 0.2; done; return 1; }
 # Wine hands text to X with LF line ends; the program and the converter use CR LF.
 lf() { tr -d '\r' < "$1"; }
 clipboard_holds() {
   xclip -o -selection clipboard > "$out/clipboard.txt" 2>/dev/null && [ "$(lf "$out/clipboard.txt")" = "$(lf "$1")" ]
 }
 
-# Wine's processes outlive the program (the desktop, the server): none of them may keep the
-# caller's output open, and the desktop is ended with the test.
-export WINEPREFIX="${WINEPREFIX:-$(dirname "$runner")/wineprefix}"
-end_wine() {
-  kill "$app" "$watchdog" 2>/dev/null
-  wineserver -k 2>/dev/null
-}
-trap end_wine EXIT
-trap 'exit 1' INT TERM
-( sleep 420 >/dev/null 2>&1; echo "FAIL: end-to-end test still running after 420 s" >&2; kill -TERM $$ ) &
-watchdog=$!
-# Wine's server and services come up before the program, or its desktop may never appear.
-"$runner" cmd /c "exit 0" >>"$out/wine.log" 2>&1
-"$runner" explorer "$desktop" "$exe" >>"$out/wine.log" 2>&1 &
-app=$!
-# A second program may join the desktop only once it is up.
-wait_until xdotool search --name "Wine desktop" >/dev/null 2>&1
+start_program 420
 probe geometry || { echo "FAIL: main window did not appear" >&2; exit 1; }
 cat "$out/geometry.txt"
 

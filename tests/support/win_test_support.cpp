@@ -39,6 +39,17 @@ std::string GetClassNameString(HWND hwnd)
     return name;
 }
 
+std::string SystemText(DWORD error)
+{
+    char text[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                   sizeof text, nullptr);
+    std::string reason = text;
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
 std::vector<HWND> FindThreadDialogs()
 {
     std::vector<HWND> found;

@@ -10,6 +10,8 @@
 
 std::string GetWindowTextString(HWND hwnd);
 std::string GetClassNameString(HWND hwnd);
+// The system's text for an error code, without its trailing line end.
+std::string SystemText(DWORD error);
 // Visible, enabled dialog-class ("#32770") top-level windows of this thread, newest last.
 std::vector<HWND> FindThreadDialogs();
 // Processes this thread's messages for about `milliseconds`.

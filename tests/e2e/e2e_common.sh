@@ -1,0 +1,45 @@
+# Shared by the end-to-end scripts, which source it after setting runner, exe, probe, desktop
+# and out (and failures=0).
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+# Runs a check until it holds, for at most 35 s.
+wait_until() { for _ in $(seq 1 175); do "$@" && return 0; sleep 0.2; done; return 1; }
+# A probe may itself wait 30 s, after a start that can stall for seconds: its answer gets 60 s.
+wait_for_file() { for _ in $(seq 1 300); do [ -s "$1" ] && return 0; sleep 0.2; done; return 1; }
+# The probe runs inside the program's desktop and answers through a file.
+# It is left running in the background: starting a program inside a Wine desktop can stall.
+probe() {
+  local result=$out/probe-$1.txt status=0
+  rm -f "$result"
+  "$runner" explorer "$desktop" "$probe" "$@" "$(winpath "$result")" >>"$out/wine.log" 2>&1 &
+  wait_for_file "$result" && cp "$result" "$out/$1.txt" || status=1
+  kill $! 2>/dev/null
+  return $status
+}
+
+# Wine's processes outlive the program (the desktop, the server): none of them may keep the
+# caller's output open, and the desktop is ended with the test.
+end_wine() {
+  kill "$app" "$watchdog" 2>/dev/null
+  wineserver -k 2>/dev/null
+}
+
+# start_program SECONDS [ARGUMENTS...]: starts the program in its desktop with the arguments, and
+# a watchdog that fails the test once it has run SECONDS.
+start_program() {
+  local seconds=$1
+  shift
+  export WINEPREFIX="${WINEPREFIX:-$(dirname "$runner")/wineprefix}"
+  trap end_wine EXIT
+  trap 'exit 1' INT TERM
+  ( sleep "$seconds" >/dev/null 2>&1; echo "FAIL: end-to-end test still running after $seconds s" >&2
+    kill -TERM $$ ) &
+  watchdog=$!
+  # Wine's server and services come up before the program, or its desktop may never appear.
+  "$runner" cmd /c "exit 0" >>"$out/wine.log" 2>&1
+  "$runner" explorer "$desktop" "$exe" "$@" >>"$out/wine.log" 2>&1 &
+  app=$!
+  # A second program may join the desktop only once it is up.
+  wait_until xdotool search --name "Wine desktop" >/dev/null 2>&1
+}
