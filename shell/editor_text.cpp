@@ -6,6 +6,7 @@
 #include "convert/convert_command_win.h"
 #include "shell/app_main.h"
 #include "shell/app_state.h"
+#include "shell/main_window.h"
 #include "shell/progress.h"
 
 namespace {
@@ -88,6 +89,9 @@ DWORD StreamIntoNewEditor(EDITSTREAM* stream)
     HWND old = g_app.editor;
     HWND editor = CreateEditor(GetParent(old));
     SetUpEditor(editor);
+    // A new rich edit control may register its own drop target again; files dropped on it must
+    // still reach the main window, as they did on the editor it replaces.
+    AcceptDroppedFiles(GetParent(old), editor);
     PlaceLike(editor, old);
     if (stream != nullptr) {
         SendMessageA(editor, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(stream));
