@@ -138,6 +138,23 @@ void MarkForBackup(const SafeWrite& write)
         SetFileAttributesW(write.target.c_str(), now | FILE_ATTRIBUTE_ARCHIVE);
 }
 
+// A short write is retried, so that a full disk reports itself as such.
+DWORD WriteAll(HANDLE to, const char* data, DWORD length)
+{
+    while (length > 0) {
+        DWORD written = 0;
+        if (!WriteFile(to, data, length, &written, nullptr)) {
+            const DWORD error = GetLastError();
+            return error;
+        }
+        if (written == 0)
+            return ERROR_WRITE_FAULT;
+        data += written;
+        length -= written;
+    }
+    return 0;
+}
+
 DWORD CopyAll(HANDLE from, HANDLE to)
 {
     std::vector<char> buffer(1 << 20);
@@ -149,13 +166,9 @@ DWORD CopyAll(HANDLE from, HANDLE to)
         }
         if (read == 0)
             return 0;
-        DWORD written = 0;
-        if (!WriteFile(to, buffer.data(), read, &written, nullptr)) {
-            const DWORD error = GetLastError();
+        const DWORD error = WriteAll(to, buffer.data(), read);
+        if (error != 0)
             return error;
-        }
-        if (written != read)
-            return ERROR_WRITE_FAULT;
     }
 }
 
