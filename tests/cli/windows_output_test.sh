@@ -4,7 +4,7 @@
 # Ctrl-C (Wine turns SIGINT into a console Ctrl-C event). Device nodes are made in the scratch
 # folder, never taken from the system's /dev.
 set -u
-emulator="$1"; exe="$2"
+emulator="$1"; exe="$2"; pipe_server="${3:-}"
 work=$(mktemp -d)
 trap 'exec 7>&- 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
@@ -108,5 +108,50 @@ else
     { [ $status != 0 ] || fail "exit 0 after Ctrl-C"; }
 fi
 exec 7>&-
+
+# --- What OUT is, decided as File > Save decides it (one routine, files/safe_replace_win.cpp) ---
+mode_is() { [ "$(stat -c %a "$1")" = "$2" ] || { fail "$1 has mode $(stat -c %a "$1"), wanted $2"; return 1; }; }
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+# wait_for FILE: a hang guard only; the condition ends the wait.
+wait_for() { for _ in $(seq 600); do [ -e "$1" ] && return 0; sleep 0.1; done; fail "$1 never appeared"; return 1; }
+
+case="a read-only OUT is refused, stays as it was, and leaves no temporary file"
+echo "old output" > read-only.asm; chmod 444 read-only.asm
+run 2 -o read-only.asm in.txt && says '^tessivar-cli: cannot write read-only\.asm: .*denied' && one_line &&
+  [ "$(cat read-only.asm)" = "old output" ] && no_temporary && ok
+
+for mode in 600 640 604 755; do
+  case="OUT keeps its Unix mode $mode"
+  echo old > "mode$mode.asm"; chmod "$mode" "mode$mode.asm"
+  run 0 -o "mode$mode.asm" in.txt && same "mode$mode.asm" expected.asm && mode_is "mode$mode.asm" "$mode" &&
+    no_temporary && ok
+done
+
+case="hard links: each name sees the result, they stay one file, no temporary file"
+echo "a longer old text than the result" > one.asm; ln one.asm two.asm; ln one.asm three.asm
+run 0 -o two.asm in.txt && same one.asm expected.asm && same three.asm expected.asm &&
+  [ one.asm -ef two.asm ] && [ one.asm -ef three.asm ] && no_temporary && ok
+
+case="a link to nothing is refused and stays"
+ln -s nowhere.asm dangling.asm
+run 2 -o dangling.asm in.txt && says 'cannot write dangling\.asm: ' && one_line && [ -L dangling.asm ] &&
+  [ ! -e nowhere.asm ] && no_temporary && ok
+
+case="input and output paths longer than MAX_PATH"
+deep="$(printf 'd%.0s' $(seq 150))/$(printf 'e%.0s' $(seq 150))"
+mkdir -p "$deep" && cp in.txt "$deep/in.txt"
+run 0 -o "$deep/out.asm" "$deep/in.txt" && same "$deep/out.asm" expected.asm && ok
+
+case="a named pipe of one instance receives the result: it is not opened just to look at it"
+if [ -z "$pipe_server" ]; then
+  fail "no pipe server exe given"
+else
+  pipe='\\.\pipe\tessivar-cli-test-'$$
+  "$emulator" "$pipe_server" "$pipe" "$(windows_path "$work/ready")" "$(windows_path "$work/received")" &
+  server=$!
+  wait_for ready && run 0 -o "$pipe" in.txt && wait_for received && same received expected.asm && ok
+  kill $server 2>/dev/null
+  wait $server 2>/dev/null
+fi
 
 [ "$failures" -eq 0 ]
