@@ -154,4 +154,21 @@ else
   wait $server 2>/dev/null
 fi
 
+case="OUT with hard links on a disk that fills while it is written over: the whole result is kept"
+disk="${TESSIVAR_FULL_DISK_DIR:-}"
+if [ -n "$disk" ] && [ "$(df -Pk "$disk" | awk 'NR == 2 { print $4 }')" -lt 1024 ]; then
+  # A result of about 60% of the free space: the temporary file fits, a second copy does not.
+  free=$(df -Pk "$disk" | awk 'NR == 2 { print $4 * 1024 }')
+  head -c $((free * 6 / 10 / 5)) /dev/zero | tr '\0' k > big-in.txt
+  "$emulator" "$exe" big-in.txt > big-expected.asm 2> err.txt
+  echo old > "$disk/linked.asm"; ln "$disk/linked.asm" "$disk/second.asm"
+  run 2 -o "$(windows_path "$disk/linked.asm")" big-in.txt && says 'the whole result is kept in ' && one_line && {
+    kept=$(ls -A "$disk" | grep '\.tmp$')
+    [ -n "$kept" ] && same "$disk/$kept" big-expected.asm || fail "kept: '$kept'; $(cat err.txt)"
+  } && ok
+  rm -f "$disk"/linked.asm "$disk"/second.asm "$disk"/*.tmp "$disk"/.*.tmp
+else
+  echo "skip $case: TESSIVAR_FULL_DISK_DIR names no small disk (scripts/test-wine.sh mounts one where it may)"
+fi
+
 [ "$failures" -eq 0 ]
