@@ -1,5 +1,7 @@
-// OUT on POSIX. A regular file is written to a temporary file opened in OUT's folder and renamed
-// over it; symbolic links are followed, so the file they lead to is replaced and the link stays.
+// OUT on POSIX. The name of an open descriptor is written through that descriptor; any other name
+// is taken for what it is. A regular file is written to a temporary file opened in its folder and
+// renamed over it; symbolic links are followed, so the file they lead to is replaced and the link
+// stays.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
