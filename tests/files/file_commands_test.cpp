@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "convert/convert_command_win.h"
-#include "shell/app_state.h"
-#include "shell/editor_text.h"
+#include "shell/editor.h"
+#include "state/app_state.h"
 #include "tests/support/win_test_support.h"
 
 namespace {
