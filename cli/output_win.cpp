@@ -23,15 +23,15 @@ int ReportWriteError(int error)
 
 }  // namespace
 
-// From the moment the temporary file exists, an interrupt removes it.
+// The temporary file is made and its name published with interrupts held, so an interrupt never
+// finds a file it does not know of.
 int OpenOutputFile(const std::string& name, bool* direct)
 {
     gName = name;
     HoldInterrupts(true);
     const DWORD error = BeginSafeWrite(Widen(name), &gWrite);
     if (error == 0 && !gWrite.tempPath.empty()) {
-        SetTemporaryToRemove(gWrite.tempPath);
-        ArmTemporaryRemoval();
+        PublishTemporary(gWrite.tempPath);
     }
     HoldInterrupts(false);
     *direct = gWrite.kind == SafeWriteKind::Device;
@@ -47,8 +47,9 @@ int WriteOutputFile(const char* data, size_t length)
     return kExitDone;
 }
 
-// Once the result is whole, no interrupt removes it: while OUT is written over in place it is the
-// one complete copy. Should that fail part of the way, it stays, and the message names it.
+// An interrupt waits until OUT is replaced or written over in place, and then removes no file:
+// while OUT is written over, the temporary file is the one complete copy of the result. Should
+// that fail part of the way, it stays, and the message names it.
 int FinishOutputFile()
 {
     HoldInterrupts(true);
