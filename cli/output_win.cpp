@@ -107,27 +107,31 @@ int ExamineTarget(OutputFile* output)
     return kExitDone;
 }
 
+// The temporary's name is published for the interrupt handler before the file exists, and both
+// change with interrupts held, so an interrupt never finds a file it does not know of.
 int CreateTemporary(OutputFile* output)
 {
     const std::string folder = FolderOf(output->target, "\\/:");
     int error = ERROR_FILE_EXISTS;
+    HoldInterrupts(true);
     for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
         output->tempPath = folder + TemporaryName(GetCurrentProcessId(), attempt);
         const std::wstring wide = Widen(output->tempPath);
         if (wide.size() >= 32768) {
-            return ReportWriteError(*output, ERROR_FILENAME_EXCED_RANGE);
+            error = ERROR_FILENAME_EXCED_RANGE;
+            break;
         }
-        SetTemporaryToRemove(wide);
+        PublishTemporary(wide);
         // Shared for deletion, so an interrupt can remove it while it is still open.
         output->file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         error = output->file == INVALID_HANDLE_VALUE ? LastSystemError() : 0;
+        if (output->file == INVALID_HANDLE_VALUE) {
+            ForgetTemporary();  // not ours: another file of that name
+        }
     }
-    if (output->file == INVALID_HANDLE_VALUE) {
-        return ReportWriteError(*output, error);
-    }
-    ArmTemporaryRemoval();
-    return kExitDone;
+    HoldInterrupts(false);
+    return output->file == INVALID_HANDLE_VALUE ? ReportWriteError(*output, error) : kExitDone;
 }
 
 // The finished file takes OUT's attributes; its data is on disk before it takes OUT's place.
@@ -150,18 +154,28 @@ bool SettleTemporary(OutputFile* output)
 
 bool ReplaceTarget(OutputFile* output)
 {
-    ForgetTemporary();
-    return MoveFileExW(Widen(output->tempPath).c_str(), Widen(output->target).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    HoldInterrupts(true);
+    const bool moved = MoveFileExW(Widen(output->tempPath).c_str(), Widen(output->target).c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    const DWORD error = GetLastError();
+    if (moved) {
+        ForgetTemporary();
+    }
+    HoldInterrupts(false);
+    SetLastError(error);
+    return moved;
 }
 
 void RemoveTemporary(OutputFile* output)
 {
-    ForgetTemporary();
+    HoldInterrupts(true);
     DeleteFileW(Widen(output->tempPath).c_str());
+    ForgetTemporary();
+    HoldInterrupts(false);
 }
 
-// Ctrl-C waits while the finished result is copied into OUT in place.
+// OUT is not emptied first: until the copy is done, the temporary file is the one complete copy
+// of the result, so on failure it stays, and the message names it. An interrupt meanwhile waits.
 int CopyBackInPlace(OutputFile* output)
 {
     HoldInterrupts(true);
@@ -174,7 +188,7 @@ int CopyBackInPlace(OutputFile* output)
     const HANDLE to = from == INVALID_HANDLE_VALUE
                           ? INVALID_HANDLE_VALUE
                           : CreateFileW(Widen(output->target).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                        nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (from != INVALID_HANDLE_VALUE && to == INVALID_HANDLE_VALUE) {
         error = LastSystemError();
     }
@@ -185,9 +199,16 @@ int CopyBackInPlace(OutputFile* output)
     if (from != INVALID_HANDLE_VALUE) {
         CloseHandle(from);
     }
-    RemoveTemporary(output);
+    if (copied) {
+        DeleteFileW(Widen(output->tempPath).c_str());
+    }
+    ForgetTemporary();
     HoldInterrupts(false);
-    return copied ? kExitDone : ReportWriteError(*output, error);
+    if (!copied) {
+        return Report(kExitTrouble, "cannot write " + output->name + ": " + SystemErrorText(error) +
+                                        "; the whole result is kept in " + output->tempPath);
+    }
+    return kExitDone;
 }
 
 }  // namespace
