@@ -5,7 +5,9 @@
 #   2. opens a file through the real Open dialog, converts it, saves it through the real Save
 #      dialog and compares the saved file byte for byte with the converter's output;
 #   3. opens a text of 100 KB, converts it, compares the copied result with the converter's
-#      output, clears the editor, and puts the converted text back with Ctrl+Z.
+#      output, clears the editor, and puts the converted text back with Ctrl+Z;
+#   4. pastes a text in several scripts from the X clipboard, converts it, and compares the
+#      copied result with the converter's output for the same text read as UTF-8.
 # Usage: e2e_test.sh RUNNER TESSIVAR_EXE CLI_EXE PROBE_EXE OUTDIR   (needs DISPLAY)
 set -u
 runner=$1 exe=$2 cli=$3 probe=$4 out=$5
@@ -106,6 +108,38 @@ xdotool mousemove $(editor_centre) click 1
 probe wait-editor-focus || fail "the editor did not take the focus for Ctrl+Z"
 xdotool key ctrl+z
 wait_for_length "$(stat -c %s "$out/large.cli.txt")" || fail "Ctrl+Z after Clear did not put the converted text back"
+
+# 4. Text in several scripts pasted from the X clipboard: Convert gives its UTF-16 words.
+printf '%s' 'Привет, мир! Γειά σου 日本語 😀 € é "q"' > "$out/scripts.txt"
+iconv -f UTF-8 -t UTF-16LE "$out/scripts.txt" > "$out/scripts.utf16" || fail "iconv failed on the scripts text"
+"$runner" "$cli" --from utf-8 < "$out/scripts.txt" > "$out/scripts.cli.txt" 2>>"$out/wine.log" ||
+  fail "CLI failed on the scripts text"
+click_button 50
+wait_for_length 0 || fail "Clear did not empty the editor before the paste"
+# xclip serves the selection until the program takes the clipboard over with its copy.
+xclip -quiet -selection clipboard -t UTF8_STRING -i "$out/scripts.txt" >/dev/null 2>>"$out/wine.log" &
+xclip_pid=$!
+probe wait-clipboard "$(winpath "$out/scripts.utf16")" || fail "Wine's clipboard did not take the X clipboard's text"
+xdotool mousemove $(editor_centre) click 1
+probe wait-editor-focus || fail "the editor did not take the focus for Ctrl+V"
+xdotool key ctrl+v
+click_button 52
+if ! probe wait-editor "$(winpath "$out/scripts.cli.txt")"; then
+  fail "the editor does not hold the CLI's output after pasting and Convert"
+  probe editor-text && diff <(lf "$out/scripts.cli.txt") <(lf "$out/editor-text.txt") | head -20 >&2
+fi
+click_button 53
+# Wine may hand X bytes past the copied text's terminating NUL.
+scripts_copied() {
+  xclip -o -selection clipboard > "$out/scripts.clipboard.raw" 2>/dev/null || return 1
+  head -z -n 1 < "$out/scripts.clipboard.raw" | tr -d '\0\r' > "$out/scripts.clipboard.txt"
+  lf "$out/scripts.cli.txt" | cmp -s - "$out/scripts.clipboard.txt"
+}
+if ! wait_until scripts_copied; then
+  fail "scripts text: the X clipboard does not hold the CLI's output"
+  diff <(lf "$out/scripts.cli.txt") "$out/scripts.clipboard.txt" | head -20 >&2
+fi
+kill "$xclip_pid" 2>/dev/null
 
 click_button 55
 program_ended() { ! kill -0 $app 2>/dev/null; }
