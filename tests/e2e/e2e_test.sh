@@ -54,7 +54,8 @@ import -window root -crop "$geometry" +repage "$out/screenshot.png" 2>/dev/null
 
 # 2. Open through the dialog, Convert, Save through the dialog.
 printf 'Gr\xfc\xdfe aus K\xf6ln\r\n\tcaf\xe9 \xa9 2026\r\n"quoted" \xff\r\n' > "$out/input.txt"
-"$runner" "$cli" < "$out/input.txt" > "$out/input.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the input file"
+# Open reads a file that is not UTF-8 in the ANSI code page: 1252 under wine-run.sh's C.UTF-8.
+"$runner" "$cli" --from cp1252 < "$out/input.txt" > "$out/input.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the input file"
 xdotool key alt+f o
 probe wait-title "Open File" || fail "the Open dialog did not appear"
 xdotool type --delay 10 "$(winpath "$out/input.txt")"
