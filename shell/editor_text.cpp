@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "convert/convert_command_win.h"
+#include "files/file_commands.h"
 #include "shell/app_main.h"
 #include "shell/app_state.h"
 #include "shell/main_window.h"
@@ -29,6 +30,44 @@ DWORD CALLBACK StreamFromText(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* 
     source->position += count;
     *written = static_cast<LONG>(count);
     ShowProgress(source->position, text.size());
+    return 0;
+}
+
+struct UnicodeTextSource {
+    const std::wstring* text;
+    size_t position;
+};
+
+bool IsHighSurrogate(wchar_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+DWORD CALLBACK StreamFromUnicodeText(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written)
+{
+    UnicodeTextSource* source = reinterpret_cast<UnicodeTextSource*>(cookie);
+    const std::wstring& text = *source->text;
+    const size_t left = text.size() - source->position;
+    const size_t room = static_cast<size_t>(size) / sizeof(wchar_t);
+    size_t count = room < left ? room : left;
+    // As with bytes, a CR that ends a block would be a line end of its own; and the editor
+    // takes each block's units alone, so a surrogate pair must not be split either.
+    if (count > 1 && count < left) {
+        const wchar_t last = text[source->position + count - 1];
+        if (last == L'\r' || IsHighSurrogate(last))
+            --count;
+    }
+    memcpy(buffer, text.data() + source->position, count * sizeof(wchar_t));
+    source->position += count;
+    *written = static_cast<LONG>(count * sizeof(wchar_t));
+    ShowProgress(source->position, text.size());
+    return 0;
+}
+
+DWORD CALLBACK StreamToBytes(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written)
+{
+    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
+    *written = size;
     return 0;
 }
 
@@ -81,7 +120,7 @@ void RedoReplacement(HWND owner)
 }
 }  // namespace
 
-DWORD StreamIntoNewEditor(EDITSTREAM* stream)
+DWORD StreamIntoNewEditor(EDITSTREAM* stream, WPARAM format)
 {
     // Wine's rich edit removes text in time worse than quadratic in its lines, and every way of
     // removing it pays that; destroying the control is cheap. Streaming without SFF_SELECTION
@@ -94,7 +133,7 @@ DWORD StreamIntoNewEditor(EDITSTREAM* stream)
     AcceptDroppedFiles(GetParent(old), editor);
     PlaceLike(editor, old);
     if (stream != nullptr) {
-        SendMessageA(editor, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(stream));
+        SendMessageA(editor, EM_STREAMIN, format, reinterpret_cast<LPARAM>(stream));
         if (stream->dwError != 0) {
             DestroyWindow(editor);
             return stream->dwError;
@@ -118,6 +157,23 @@ void ReplaceEditorText(const std::string& text)
     StreamIntoNewEditor(&stream);
 }
 
+DWORD ReplaceEditorUnicodeText(const std::wstring& text)
+{
+    UnicodeTextSource source = {&text, 0};
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromUnicodeText};
+    return StreamIntoNewEditor(&stream, SF_TEXT | SF_UNICODE);
+}
+
+std::wstring GetEditorUnicodeText(HWND editor)
+{
+    std::string bytes;
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&bytes), 0, StreamToBytes};
+    SendMessageA(editor, EM_STREAMOUT, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+    memcpy(&text[0], bytes.data(), text.size() * sizeof(wchar_t));
+    return text;
+}
+
 void RememberReplacement(Replacement replacement, std::string replacedText)
 {
     g_app.replacement = replacement;
@@ -136,6 +192,7 @@ void RunClearCommand()
     std::string text = GetEditorText(g_app.editor);
     StreamIntoNewEditor(nullptr);
     RememberReplacement(Replacement::Clear, std::move(text));
+    ForgetFileEncoding();
     EndProgress();
 }
 

@@ -8,12 +8,17 @@
 
 #include "shell/app_state.h"
 
-// Streams `stream` (SF_TEXT) into a new editor, set up as at start-up, that then takes the
-// current one's place, size and focus; null streams nothing, which leaves the new editor empty.
-// A stream that fails leaves the current editor as it was. Returns the stream's error or 0.
-DWORD StreamIntoNewEditor(EDITSTREAM* stream);
+// Streams `stream` (`format`: SF_TEXT, or SF_TEXT | SF_UNICODE) into a new editor, set up as at
+// start-up, that then takes the current one's place, size and focus; null streams nothing, which
+// leaves the new editor empty. A stream that fails leaves the current editor as it was. Returns
+// the stream's error or 0.
+DWORD StreamIntoNewEditor(EDITSTREAM* stream, WPARAM format = SF_TEXT);
 // Replaces the editor's text by `text` (any bytes, NUL included), showing progress.
 void ReplaceEditorText(const std::string& text);
+// Replaces the editor's text by the UTF-16 `text` (any units, NUL included), showing progress.
+DWORD ReplaceEditorUnicodeText(const std::wstring& text);
+// The editor's whole text as the UTF-16 units it holds, paragraph ends as CR LF.
+std::wstring GetEditorUnicodeText(HWND editor);
 
 // Keeps `replacedText` so that Undo can put it back, until the next edit, Open or replacement.
 void RememberReplacement(Replacement replacement, std::string replacedText);

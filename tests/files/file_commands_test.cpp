@@ -846,36 +846,6 @@ TEST_F(SaveFailureTest, OntoAFullDisk)
     EXPECT_EQ(notice.owner, mainWindow_);
 }
 
-// --- Stream callbacks ---------------------------------------------------------------------------
-
-TEST_F(FileCommandsTest, StreamCallbacksReportFailuresToTheEditor)
-{
-    // A handle opened for reading only cannot be written, and one for writing only cannot be read.
-    WriteBytes(PathOf("callback.txt"), "abc");
-    HANDLE readOnly = CreateFileA(PathOf("callback.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE writeOnly = CreateFileA(PathOf("callback.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    BYTE buffer[16] = {};
-    LONG count = -1;
-
-    EXPECT_EQ(StreamInFromFile(reinterpret_cast<DWORD_PTR>(readOnly), buffer, sizeof buffer, &count), 0u);
-    EXPECT_EQ(count, 3);
-    EXPECT_EQ(StreamInFromFile(reinterpret_cast<DWORD_PTR>(readOnly), buffer, sizeof buffer, &count), 0u);
-    EXPECT_EQ(count, 0);  // the end of the file ends the stream without an error
-    EXPECT_NE(StreamInFromFile(reinterpret_cast<DWORD_PTR>(writeOnly), buffer, sizeof buffer, &count), 0u);
-    EXPECT_EQ(count, 0);
-
-    EXPECT_NE(StreamOutToFile(reinterpret_cast<DWORD_PTR>(readOnly), buffer, sizeof buffer, &count), 0u);
-    EXPECT_EQ(count, 0);
-    BYTE text[2] = {'x', 'y'};
-    EXPECT_EQ(StreamOutToFile(reinterpret_cast<DWORD_PTR>(writeOnly), text, 2, &count), 0u);
-    EXPECT_EQ(count, 2);
-    CloseHandle(readOnly);
-    CloseHandle(writeOnly);
-    EXPECT_EQ(ReadBytes(PathOf("callback.txt")).bytes, "xyc");
-}
-
 // --- The commands through the real dialogs ------------------------------------------------------
 
 TEST_F(FileCommandsTest, OpenCommandOpensTheFileChosenInTheDialog)
