@@ -134,6 +134,28 @@ DWORD WriteWholeText(HANDLE file, const std::string& bytes)
     return 0;
 }
 
+// In a code page of two-byte characters (932 and its kin) a byte that starts no character, or a
+// pair the code page does not define, is read as a stand-in character, which Save would write.
+bool AnsiTextKeepsBytes(const std::wstring& text, const std::string& bytes)
+{
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size != static_cast<int>(bytes.size()))
+        return false;
+    std::string back(static_cast<size_t>(size), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, 0, text.data(), length, &back[0], size, nullptr, nullptr);
+    return back == bytes;
+}
+
+void ShowChangedBytesNotice(HWND owner, const std::string& path)
+{
+    ShowNotice(owner,
+               "Some bytes of this file are not characters of the ANSI code page " + std::to_string(GetACP()) +
+                   " and are shown as others; saving writes those others:\r\n" + path,
+               g_app.appTitle, MB_OK, kAppIcon);
+}
+
 // The status bar's second part names the text's encoding.
 void ShowFileEncoding(FileEncoding encoding, FileEncoding was)
 {
@@ -192,8 +214,10 @@ bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path)
     DWORD error = ReadWholeFile(file, &bytes);
     CloseHandle(file);
     const FileEncoding encoding = DetectFileEncoding(bytes);
+    bool changedBytes = false;
     if (error == 0) {
         std::wstring text = DecodeFileText(bytes, encoding);
+        changedBytes = encoding == FileEncoding::Ansi && !AnsiTextKeepsBytes(text, bytes);
         bytes = std::string();
         error = ReplaceEditorUnicodeText(text);
     }
@@ -202,6 +226,8 @@ bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path)
         ShowFileFailure(owner, "The file could not be read whole; the editor keeps its text:", path, error);
         return false;
     }
+    if (changedBytes)
+        ShowChangedBytesNotice(owner, path);
     ForgetReplacement();
     g_app.fileEncoding = encoding;
     ShowFileEncoding(encoding, FileEncoding::None);
