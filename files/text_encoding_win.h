@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 FileEncoding DetectFileEncoding(const std::string& bytes);
 // The text of `bytes` read in `encoding` (as DetectFileEncoding chose it), without the mark.

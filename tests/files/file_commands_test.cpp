@@ -13,9 +13,10 @@
 #include <sddl.h>
 
 #include "convert/convert_command_win.h"
-#include "shell/app_state.h"
 #include "shell/command_bar.h"
-#include "shell/editor_text.h"
+#include "shell/edit_commands.h"
+#include "shell/editor.h"
+#include "state/app_state.h"
 #include "tests/support/win_test_support.h"
 
 namespace {
@@ -507,7 +508,7 @@ TEST_F(FileCommandsTest, UnicodePastedTextIsSavedWithEveryCharacter)
         SCOPED_TRACE(c.what);
         ModalDriver driver;
         if (c.opened.empty()) {
-            RunClearCommand();
+            RunClearCommand(mainWindow_);
             PutUnicodeText(c.pasted, ST_DEFAULT);
             EXPECT_EQ(EncodingShown(), "");
         } else {

@@ -1,14 +1,12 @@
-#include "shell/editor_text.h"
+#include "shell/editor.h"
+
+#include <ole2.h>
+#include <shellapi.h>
 
 #include <cstring>
-#include <utility>
 
-#include "convert/convert_command_win.h"
-#include "files/file_commands.h"
-#include "shell/app_main.h"
-#include "shell/app_state.h"
-#include "shell/main_window.h"
 #include "shell/progress.h"
+#include "state/app_state.h"
 
 namespace {
 struct TextSource {
@@ -79,46 +77,76 @@ void PlaceLike(HWND editor, HWND model)
     MoveWindow(editor, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
 }
 
-// True while the editor holds what the last Convert, Clear or Undo of them left: it has
-// recorded no edit of its own since, as it starts without any.
-bool ReplacementIsLatestChange()
+// A new editor set up as at start-up, in `old`'s place; null when it cannot be created, with
+// the system's reason in `error`.
+HWND CreateEditorLike(HWND old, DWORD& error)
 {
-    if (g_app.replacement == Replacement::None)
-        return false;
-    if (SendMessageA(g_app.editor, EM_CANUNDO, 0, 0) == 0 && SendMessageA(g_app.editor, EM_CANREDO, 0, 0) == 0)
-        return true;
-    ForgetReplacement();
-    return false;
-}
-
-bool CanUndoReplacement()
-{
-    return ReplacementIsLatestChange() && !g_app.replacementUndone;
-}
-
-bool CanRedoReplacement()
-{
-    return ReplacementIsLatestChange() && g_app.replacementUndone;
-}
-
-void UndoReplacement()
-{
-    BeginProgress("Undoing");
-    const std::string text = std::move(g_app.replacedText);
-    g_app.replacedText = std::string();
-    ReplaceEditorText(text);
-    g_app.replacementUndone = true;
-    EndProgress();
-}
-
-void RedoReplacement(HWND owner)
-{
-    if (g_app.replacement == Replacement::Convert)
-        RunConvertCommand(owner);
-    else
-        RunClearCommand();
+    HWND editor = CreateEditor(GetParent(old));
+    if (editor == nullptr) {
+        error = GetLastError();
+        // A creation hook that refuses the window sets no error of its own.
+        if (error == 0)
+            error = ERROR_NOT_ENOUGH_MEMORY;
+        return nullptr;
+    }
+    SetUpEditor(editor);
+    // A new rich edit control may register its own drop target again; files dropped on it must
+    // still reach the main window, as they did on the editor it replaces.
+    AcceptDroppedFiles(GetParent(old), editor);
+    PlaceLike(editor, old);
+    return editor;
 }
 }  // namespace
+
+HWND CreateEditor(HWND parent)
+{
+    return CreateWindowExA(0, "RichEdit20A", nullptr,
+                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL |
+                               ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+                           0, 0, 100, 50, parent, nullptr, g_app.instance, nullptr);
+}
+
+void SetUpEditor(HWND editor)
+{
+    SendMessageA(editor, EM_EXLIMITTEXT, 0, -1);
+    SendMessageA(editor, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
+    // The selection bar starts off, so the exclusive-or turns it on.
+    SendMessageA(editor, EM_SETOPTIONS, ECOOP_XOR, ECO_SELECTIONBAR);
+}
+
+void AcceptDroppedFiles(HWND mainWindow, HWND editor)
+{
+    DragAcceptFiles(mainWindow, TRUE);
+    // A rich edit control may take drops itself as an OLE drop target, inserting a file's name or
+    // contents or refusing it. Without that target, files dropped on the editor reach the main
+    // window too.
+    RevokeDragDrop(editor);
+}
+
+std::string GetEditorText(HWND editor)
+{
+    int length = GetWindowTextLengthA(editor);
+    std::string text(static_cast<size_t>(length) + 1, ' ');
+    // Only the bytes the editor really copied are the text: it may copy fewer than it reported.
+    int copied = GetWindowTextA(editor, &text[0], length + 1);
+    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
+    return text;
+}
+
+void SetEditorText(HWND editor, const std::string& text)
+{
+    SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring GetEditorUnicodeText(HWND editor)
+{
+    std::string bytes;
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&bytes), 0, StreamToBytes};
+    SendMessageA(editor, EM_STREAMOUT, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
+    memcpy(&text[0], bytes.data(), text.size() * sizeof(wchar_t));
+    return text;
+}
 
 DWORD StreamIntoNewEditor(EDITSTREAM* stream, WPARAM format)
 {
@@ -126,12 +154,10 @@ DWORD StreamIntoNewEditor(EDITSTREAM* stream, WPARAM format)
     // removing it pays that; destroying the control is cheap. Streaming without SFF_SELECTION
     // records no undo, which would cost more than linear time as well.
     HWND old = g_app.editor;
-    HWND editor = CreateEditor(GetParent(old));
-    SetUpEditor(editor);
-    // A new rich edit control may register its own drop target again; files dropped on it must
-    // still reach the main window, as they did on the editor it replaces.
-    AcceptDroppedFiles(GetParent(old), editor);
-    PlaceLike(editor, old);
+    DWORD error = 0;
+    HWND editor = CreateEditorLike(old, error);
+    if (editor == nullptr)
+        return error;
     if (stream != nullptr) {
         SendMessageA(editor, EM_STREAMIN, format, reinterpret_cast<LPARAM>(stream));
         if (stream->dwError != 0) {
@@ -150,11 +176,11 @@ DWORD StreamIntoNewEditor(EDITSTREAM* stream, WPARAM format)
     return 0;
 }
 
-void ReplaceEditorText(const std::string& text)
+DWORD ReplaceEditorText(const std::string& text)
 {
     TextSource source = {&text, 0};
     EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromText};
-    StreamIntoNewEditor(&stream);
+    return StreamIntoNewEditor(&stream);
 }
 
 DWORD ReplaceEditorUnicodeText(const std::wstring& text)
@@ -162,67 +188,4 @@ DWORD ReplaceEditorUnicodeText(const std::wstring& text)
     UnicodeTextSource source = {&text, 0};
     EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromUnicodeText};
     return StreamIntoNewEditor(&stream, SF_TEXT | SF_UNICODE);
-}
-
-std::wstring GetEditorUnicodeText(HWND editor)
-{
-    std::string bytes;
-    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&bytes), 0, StreamToBytes};
-    SendMessageA(editor, EM_STREAMOUT, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
-    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-    memcpy(&text[0], bytes.data(), text.size() * sizeof(wchar_t));
-    return text;
-}
-
-void RememberReplacement(Replacement replacement, std::string replacedText)
-{
-    g_app.replacement = replacement;
-    g_app.replacementUndone = false;
-    g_app.replacedText = std::move(replacedText);
-}
-
-void ForgetReplacement()
-{
-    RememberReplacement(Replacement::None, std::string());
-}
-
-void RunClearCommand()
-{
-    BeginProgress("Clearing");
-    std::string text = GetEditorText(g_app.editor);
-    StreamIntoNewEditor(nullptr);
-    RememberReplacement(Replacement::Clear, std::move(text));
-    ForgetFileEncoding();
-    EndProgress();
-}
-
-void RunUndoCommand()
-{
-    if (CanUndoReplacement())
-        UndoReplacement();
-    else
-        SendMessageA(g_app.editor, EM_UNDO, 0, 0);
-}
-
-void RunRedoCommand(HWND owner)
-{
-    if (CanRedoReplacement())
-        RedoReplacement(owner);
-    else
-        SendMessageA(g_app.editor, EM_REDO, 0, 0);
-}
-
-bool TakeUndoRedoKey(const MSG& msg)
-{
-    if (msg.message != WM_KEYDOWN || msg.hwnd != g_app.editor || (GetKeyState(VK_CONTROL) & 0x8000) == 0)
-        return false;
-    if (msg.wParam == 'Z' && CanUndoReplacement()) {
-        UndoReplacement();
-        return true;
-    }
-    if (msg.wParam == 'Y' && CanRedoReplacement()) {
-        RedoReplacement(g_app.mainWindow);
-        return true;
-    }
-    return false;
 }
