@@ -85,7 +85,8 @@ tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
 
 # The tests whose names hold "Unicode" run again under two more ANSI code pages: Wine takes the
 # code page from the locale (the launcher's default, C.UTF-8, gives 1252), with no system locale
-# needed. TESSIVAR_EXPECT_ACP lets a test check that it got the code page asked for.
+# needed. TESSIVAR_EXPECT_ACP lets a test check that it got the code page asked for. Without that
+# system locale Wine cannot make file names outside ASCII: such tests must not hold "Unicode".
 foreach(locale ru_RU.UTF-8:1251 ja_JP.UTF-8:932)
   string(REPLACE ":" ";" locale ${locale})
   list(GET locale 0 lang)
