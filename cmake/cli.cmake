@@ -68,6 +68,7 @@ endif()
 # processes. Native tree only.
 if(NOT WIN32)
   file(GLOB TESSIVAR_CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.cpp)
+  list(FILTER TESSIVAR_CLI_TESTS EXCLUDE REGEX "_win\\.cpp$")
   add_executable(cli_tests ${TESSIVAR_CLI_TESTS})
   target_link_libraries(cli_tests PRIVATE tessivar_cli gtest_main)
   target_include_directories(cli_tests PRIVATE ${TESSIVAR_GENERATED_DIR})

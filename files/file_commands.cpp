@@ -200,10 +200,10 @@ bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path)
     const FileEncoding encoding = DetectFileEncoding(bytes);
     bool changedBytes = false;
     if (error == 0) {
-        std::wstring text = DecodeFileText(bytes, encoding);
+        const std::wstring text = DecodeFileText(bytes, encoding);
         changedBytes = encoding == FileEncoding::Ansi && !AnsiTextKeepsBytes(text, bytes);
         bytes = std::string();
-        error = ReplaceEditorUnicodeText(text);
+        error = ReplaceEditorUnicodeText(std::u16string(text.begin(), text.end()));
     }
     EndProgress();
     if (error != 0) {
@@ -248,7 +248,9 @@ bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths)
 bool SaveEditorToFile(HWND owner, const std::string& path)
 {
     std::string bytes;
-    const FileEncoding encoding = EncodeTextForSave(GetEditorUnicodeText(g_app.editor), g_app.fileEncoding, &bytes);
+    const std::u16string units = GetEditorUnicodeText(g_app.editor);
+    const FileEncoding encoding =
+        EncodeTextForSave(std::wstring(units.begin(), units.end()), g_app.fileEncoding, &bytes);
     // The text goes to a new file beside the target, which replaces the target only once every
     // byte is on disk: a failed save never leaves the old file cut short.
     SafeWrite write;

@@ -9,63 +9,51 @@
 #include "state/app_state.h"
 
 namespace {
-struct TextSource {
-    const std::string* text;
-    size_t position;
-};
-
-DWORD CALLBACK StreamFromText(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written)
-{
-    TextSource* source = reinterpret_cast<TextSource*>(cookie);
-    const std::string& text = *source->text;
-    const size_t left = text.size() - source->position;
-    size_t count = static_cast<size_t>(size) < left ? static_cast<size_t>(size) : left;
-    // The editor takes a CR that ends one block and the LF that starts the next as two line
-    // ends. Leave such a CR for the next block, unless it is all this block holds.
-    if (count > 1 && count < left && text[source->position + count - 1] == '\r')
-        --count;
-    memcpy(buffer, text.data() + source->position, count);
-    source->position += count;
-    *written = static_cast<LONG>(count);
-    ShowProgress(source->position, text.size());
-    return 0;
-}
-
-struct UnicodeTextSource {
-    const std::wstring* text;
-    size_t position;
-};
-
-bool IsHighSurrogate(wchar_t unit)
+bool IsHighSurrogate(char16_t unit)
 {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
-DWORD CALLBACK StreamFromUnicodeText(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written)
+bool IsHighSurrogate(char)
 {
-    UnicodeTextSource* source = reinterpret_cast<UnicodeTextSource*>(cookie);
-    const std::wstring& text = *source->text;
+    return false;
+}
+
+// A std::string of bytes (SF_TEXT) or a std::u16string of UTF-16 code units (SF_TEXT | SF_UNICODE).
+template <typename Text>
+struct TextSource {
+    const Text* text;
+    size_t position;
+};
+
+template <typename Text>
+DWORD CALLBACK StreamFromText(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written)
+{
+    using Unit = typename Text::value_type;
+    TextSource<Text>* source = reinterpret_cast<TextSource<Text>*>(cookie);
+    const Text& text = *source->text;
     const size_t left = text.size() - source->position;
-    const size_t room = static_cast<size_t>(size) / sizeof(wchar_t);
+    const size_t room = static_cast<size_t>(size) / sizeof(Unit);
     size_t count = room < left ? room : left;
-    // As with bytes, a CR that ends a block would be a line end of its own; and the editor
-    // takes each block's units alone, so a surrogate pair must not be split either.
-    if (count > 1 && count < left) {
-        const wchar_t last = text[source->position + count - 1];
-        if (last == L'\r' || IsHighSurrogate(last))
-            --count;
-    }
-    memcpy(buffer, text.data() + source->position, count * sizeof(wchar_t));
+    // The editor takes a CR that ends one block and the LF that starts the next as two line
+    // ends. Leave such a CR for the next block, unless it is all this block holds; and keep the
+    // two halves of a surrogate pair together in the same way.
+    if (count > 1 && count < left && text[source->position + count - 1] == '\r')
+        --count;
+    else if (count > 1 && count < left && IsHighSurrogate(text[source->position + count - 1]))
+        --count;
+    memcpy(buffer, text.data() + source->position, count * sizeof(Unit));
     source->position += count;
-    *written = static_cast<LONG>(count * sizeof(wchar_t));
+    *written = static_cast<LONG>(count * sizeof(Unit));
     ShowProgress(source->position, text.size());
     return 0;
 }
 
-DWORD CALLBACK StreamToBytes(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written)
+// Collects what the editor streams out, in bytes: a block may end inside a code unit.
+DWORD CALLBACK StreamToBytes(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read)
 {
     reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
-    *written = size;
+    *read = size;
     return 0;
 }
 
@@ -138,17 +126,17 @@ void SetEditorText(HWND editor, const std::string& text)
     SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-std::wstring GetEditorUnicodeText(HWND editor)
+std::u16string GetEditorUnicodeText(HWND editor)
 {
     std::string bytes;
     EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&bytes), 0, StreamToBytes};
-    SendMessageA(editor, EM_STREAMOUT, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
-    std::wstring text(bytes.size() / sizeof(wchar_t), L'\0');
-    memcpy(&text[0], bytes.data(), text.size() * sizeof(wchar_t));
-    return text;
+    SendMessageW(editor, EM_STREAMOUT, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+    std::u16string units(bytes.size() / 2, u'\0');
+    memcpy(&units[0], bytes.data(), units.size() * 2);
+    return units;
 }
 
-DWORD StreamIntoNewEditor(EDITSTREAM* stream, WPARAM format)
+DWORD StreamIntoNewEditor(EDITSTREAM* stream, UINT format)
 {
     // Wine's rich edit removes text in time worse than quadratic in its lines, and every way of
     // removing it pays that; destroying the control is cheap. Streaming without SFF_SELECTION
@@ -178,14 +166,14 @@ DWORD StreamIntoNewEditor(EDITSTREAM* stream, WPARAM format)
 
 DWORD ReplaceEditorText(const std::string& text)
 {
-    TextSource source = {&text, 0};
-    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromText};
-    return StreamIntoNewEditor(&stream);
+    TextSource<std::string> source = {&text, 0};
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromText<std::string>};
+    return StreamIntoNewEditor(&stream, SF_TEXT);
 }
 
-DWORD ReplaceEditorUnicodeText(const std::wstring& text)
+DWORD ReplaceEditorUnicodeText(const std::u16string& units)
 {
-    UnicodeTextSource source = {&text, 0};
-    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromUnicodeText};
+    TextSource<std::u16string> source = {&units, 0};
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromText<std::u16string>};
     return StreamIntoNewEditor(&stream, SF_TEXT | SF_UNICODE);
 }

@@ -340,6 +340,13 @@ std::string Hex(const std::string& bytes)
     return hex;
 }
 
+// The editor's UTF-16 text as the wide calls take it.
+std::wstring EditorWideText()
+{
+    const std::u16string units = GetEditorUnicodeText(g_app.editor);
+    return std::wstring(units.begin(), units.end());
+}
+
 std::string Units(const std::wstring& text)
 {
     std::string units;
@@ -449,7 +456,7 @@ TEST_F(FileCommandsTest, UnicodeFilesOpenInTheirEncodingAndSaveBackByteForByte)
         ASSERT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("in.txt")));
         EXPECT_EQ(EncodingShown(), c.shown);
         if (!c.text.empty()) {
-            EXPECT_EQ(Units(GetEditorUnicodeText(g_app.editor)), Units(c.text));
+            EXPECT_EQ(Units(EditorWideText()), Units(c.text));
         }
         ASSERT_TRUE(SaveEditorToFile(mainWindow_, PathOf("out.txt")));
         EXPECT_TRUE(driver.AllHandled());
@@ -474,7 +481,7 @@ TEST_F(FileCommandsTest, UnicodeOpenKeepsPairsThatStraddleTheEditorsReadBlocks)
     ModalDriver driver;
     EXPECT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("long.txt")));
     EXPECT_TRUE(driver.AllHandled());
-    const std::wstring shown = GetEditorUnicodeText(g_app.editor);
+    const std::wstring shown = EditorWideText();
     EXPECT_EQ(shown.size(), text.size());
     EXPECT_TRUE(shown == text) << "the editor's text differs from the file";
 }
@@ -517,14 +524,14 @@ TEST_F(FileCommandsTest, UnicodePastedTextIsSavedWithEveryCharacter)
             SendMessageA(g_app.editor, EM_SETSEL, -1, -1);
             PutUnicodeText(c.pasted, ST_SELECTION);
         }
-        const std::wstring text = GetEditorUnicodeText(g_app.editor);
+        const std::wstring text = EditorWideText();
         ASSERT_TRUE(SaveEditorToFile(mainWindow_, PathOf("out.txt")));
         EXPECT_EQ(Hex(ReadBytes(PathOf("out.txt")).bytes), Hex(c.saved));
         EXPECT_EQ(EncodingShown(), c.shown);
 
         ASSERT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("out.txt")));
         EXPECT_TRUE(driver.AllHandled());
-        EXPECT_EQ(Units(GetEditorUnicodeText(g_app.editor)), Units(text)) << "read back";
+        EXPECT_EQ(Units(EditorWideText()), Units(text)) << "read back";
     }
 }
 

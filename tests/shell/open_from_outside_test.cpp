@@ -261,6 +261,13 @@ TEST_F(OpenFromOutside, FileNamedOnTheCommandLineOpensLikeADroppedOne)
     }
 }
 
+// The editor's UTF-16 text as the wide calls take it.
+std::wstring EditorWideText()
+{
+    const std::u16string units = GetEditorUnicodeText(g_app.editor);
+    return std::wstring(units.begin(), units.end());
+}
+
 // A dropped file and one named on the command line are read in their encoding, as Open reads
 // them, and the status bar names it.
 TEST_F(OpenFromOutside, FilesOpenInTheirEncodingFromOutside)
@@ -292,7 +299,7 @@ TEST_F(OpenFromOutside, FilesOpenInTheirEncodingFromOutside)
         c.open();
         PumpMessages(0);
         EXPECT_TRUE(driver.AllHandled());
-        const std::wstring shown = GetEditorUnicodeText(g_app.editor);
+        const std::wstring shown = EditorWideText();
         EXPECT_TRUE(shown == text) << "the editor holds " << shown.size() << " units";
         char encoding[64] = {};
         SendMessageA(g_app.statusBar, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(encoding));
