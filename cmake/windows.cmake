@@ -83,6 +83,24 @@ target_link_libraries(shell_tests PRIVATE uuid)
 tessivar_win_tests(files_tests ${CMAKE_SOURCE_DIR}/tests/files/*.cpp)
 tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
 
+# The tests whose names hold "Unicode" or "Utf16" run again under two more ANSI code pages: Wine
+# takes the code page from the locale (the launcher's default, C.UTF-8, gives 1252), with no
+# system locale needed. TESSIVAR_EXPECT_ACP lets a test check that it got the code page asked
+# for. Without that system locale Wine cannot make file names outside ASCII: such tests must not
+# hold those words.
+foreach(locale ru_RU.UTF-8:1251 ja_JP.UTF-8:932)
+  string(REPLACE ":" ";" locale ${locale})
+  list(GET locale 0 lang)
+  list(GET locale 1 codepage)
+  foreach(exe files_tests convert_command_tests shell_tests)
+    if(TARGET ${exe})
+      add_test(NAME ${exe}.unicode-cp${codepage} COMMAND ${exe} --gtest_filter=*Unicode*:*Utf16*)
+      set_tests_properties(${exe}.unicode-cp${codepage} PROPERTIES
+        ENVIRONMENT "TESSIVAR_LANG=${lang};TESSIVAR_EXPECT_ACP=${codepage}" TIMEOUT 120 LABELS wine)
+    endif()
+  endforeach()
+endforeach()
+
 # Timings of the Convert command and of clearing, on the real window; run by hand, not a test.
 add_executable(convert_command_bench ${CMAKE_SOURCE_DIR}/bench/convert_command_bench_win.cpp ${TESSIVAR_RC})
 target_link_libraries(convert_command_bench PRIVATE tessivar_app)
