@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "convert/dw_notation.h"
+#include "convert/x86_vectors.h"
 
 namespace {
 
@@ -11,18 +12,19 @@ bool IsQuotedUnit(char16_t unit)
     return unit >= 0x20 && unit <= 0x7E && unit != '"';
 }
 
-size_t DigitCount(unsigned value)
+// A unit whose item is the same whether it is taken as a byte or as a word: printable ASCII (the
+// quote is 34 either way), CR, LF and tab. Runs of them go to the byte converter's line writers.
+bool IsPlainUnit(char16_t unit)
 {
-    size_t digits = 1;
-    for (; value >= 10; value /= 10) {
-        ++digits;
-    }
-    return digits;
+    return (unit >= 0x20 && unit <= 0x7E) || unit == 9 || unit == 10 || unit == 13;
 }
 
 size_t MeasureItem(char16_t unit)
 {
-    return IsQuotedUnit(unit) ? 3 : DigitCount(unit);
+    if (IsQuotedUnit(unit)) {
+        return 3;
+    }
+    return unit < 10 ? 1 : unit < 100 ? 2 : unit < 1000 ? 3 : unit < 10000 ? 4 : 5;
 }
 
 char* WriteItem(char16_t unit, char* out)
@@ -33,7 +35,7 @@ char* WriteItem(char16_t unit, char* out)
         out[2] = '"';
         return out + 3;
     }
-    const size_t digits = DigitCount(unit);
+    const size_t digits = MeasureItem(unit);
     unsigned value = unit;
     for (size_t i = digits; i > 0; --i, value /= 10) {
         out[i - 1] = static_cast<char>('0' + value % 10);
@@ -52,6 +54,66 @@ char* WriteSeparator(int* itemsOnLine, char* out)
     return out + 5;
 }
 
+// A plain run is narrowed to bytes in a scratch buffer of this size at a time.
+constexpr size_t kRunBytes = 4096;
+
+size_t NarrowPlainRunOneByOne(const char16_t* units, size_t count, char* bytes)
+{
+    size_t i = 0;
+    for (; i < count && IsPlainUnit(units[i]); ++i) {
+        bytes[i] = static_cast<char>(units[i]);
+    }
+    return i;
+}
+
+#if defined(TESSIVAR_X86_VECTORS)
+
+WITH_SSE2 __m128i LoadUnits(const char16_t* units)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+}
+
+// Packing saturates: a unit above 255 becomes 255 and one of 0x8000 and up becomes 0, both of
+// which are not plain, so the bytes are plain exactly where the units are.
+WITH_SSE2 unsigned MarkPlainBytes(__m128i bytes)
+{
+    const __m128i fromSpace = _mm_sub_epi8(bytes, _mm_set1_epi8(0x20));
+    const __m128i printable = _mm_cmpeq_epi8(_mm_min_epu8(fromSpace, _mm_set1_epi8(0x5E)), fromSpace);
+    const __m128i controls = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(9)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(10)),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(13))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(printable, controls)));
+}
+
+FROM_PLAIN_CODE WITH_SSE2 size_t NarrowPlainRunSse2(const char16_t* units, size_t count, char* bytes)
+{
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i packed = _mm_packus_epi16(LoadUnits(units + i), LoadUnits(units + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), packed);
+        const unsigned plain = MarkPlainBytes(packed);
+        if (plain != 0xFFFF) {
+            return i + static_cast<size_t>(__builtin_ctz(~plain));
+        }
+    }
+    return i + NarrowPlainRunOneByOne(units + i, count - i, bytes + i);
+}
+
+#endif
+
+// The vector scan goes with the vector line writers, so forcing the one-by-one writer runs the
+// whole of this path without vectors too.
+size_t NarrowPlainRun(const char16_t* units, size_t count, char* bytes)
+{
+    count = count < kRunBytes ? count : kRunBytes;
+#if defined(TESSIVAR_X86_VECTORS)
+    if (DwLineWriterInUse() != DwLineWriter::OneByOne) {
+        return NarrowPlainRunSse2(units, count, bytes);
+    }
+#endif
+    return NarrowPlainRunOneByOne(units, count, bytes);
+}
+
 }  // namespace
 
 size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine)
@@ -65,8 +127,17 @@ size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine)
 
 char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out)
 {
-    for (size_t i = 0; i < count; ++i) {
-        out = WriteSeparator(itemsOnLine, WriteItem(units[i], out));
+    char run[kRunBytes];
+    for (size_t i = 0; i < count;) {
+        const size_t plain = NarrowPlainRun(units + i, count - i, run);
+        if (plain > 0) {
+            out = WriteDwItems(run, plain, itemsOnLine, out);
+            i += plain;
+            continue;
+        }
+        for (; i < count && !IsPlainUnit(units[i]); ++i) {
+            out = WriteSeparator(itemsOnLine, WriteItem(units[i], out));
+        }
     }
     return out;
 }
