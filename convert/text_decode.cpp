@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "convert/dw_notation.h"
-#include "convert/x86_vectors.h"
+#include "convert/plain_items.h"
 
 namespace {
 
@@ -34,13 +33,6 @@ char16_t* Fail(TextDecoder* decoder, uint64_t offset, const char* what)
     decoder->errorOffset = offset;
     decoder->error = what;
     return nullptr;
-}
-
-// The vector paths go with the vector line writers, so forcing the one-by-one writer runs the
-// decoders without vectors too.
-bool UseVectors()
-{
-    return DwLineWriterInUse() != DwLineWriter::OneByOne;
 }
 
 size_t WidenAsciiOneByOne(const unsigned char* bytes, size_t length, char16_t* units)
@@ -103,7 +95,7 @@ FROM_PLAIN_CODE WITH_SSE2 size_t FindNonAsciiSse2(const unsigned char* bytes, si
 size_t WidenAscii(const unsigned char* bytes, size_t length, char16_t* units)
 {
 #if defined(TESSIVAR_X86_VECTORS)
-    if (UseVectors()) {
+    if (UsePlainVectors()) {
         return WidenAsciiSse2(bytes, length, units);
     }
 #endif
@@ -327,7 +319,7 @@ size_t FindNonAsciiByte(const char* data, size_t length)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
 #if defined(TESSIVAR_X86_VECTORS)
-    if (UseVectors()) {
+    if (UsePlainVectors()) {
         return FindNonAsciiSse2(bytes, length);
     }
 #endif

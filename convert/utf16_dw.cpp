@@ -3,20 +3,13 @@
 #include <cstring>
 
 #include "convert/dw_notation.h"
-#include "convert/x86_vectors.h"
+#include "convert/plain_items.h"
 
 namespace {
 
 bool IsQuotedUnit(char16_t unit)
 {
     return unit >= 0x20 && unit <= 0x7E && unit != '"';
-}
-
-// A unit whose item is the same whether it is taken as a byte or as a word: printable ASCII (the
-// quote is 34 either way), CR, LF and tab. Runs of them go to the byte converter's line writers.
-bool IsPlainUnit(char16_t unit)
-{
-    return (unit >= 0x20 && unit <= 0x7E) || unit == 9 || unit == 10 || unit == 13;
 }
 
 size_t MeasureItem(char16_t unit)
@@ -75,23 +68,13 @@ WITH_SSE2 __m128i LoadUnits(const char16_t* units)
 
 // Packing saturates: a unit above 255 becomes 255 and one of 0x8000 and up becomes 0, both of
 // which are not plain, so the bytes are plain exactly where the units are.
-WITH_SSE2 unsigned MarkPlainBytes(__m128i bytes)
-{
-    const __m128i fromSpace = _mm_sub_epi8(bytes, _mm_set1_epi8(0x20));
-    const __m128i printable = _mm_cmpeq_epi8(_mm_min_epu8(fromSpace, _mm_set1_epi8(0x5E)), fromSpace);
-    const __m128i controls = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(9)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(10)),
-                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(13))));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(printable, controls)));
-}
-
 FROM_PLAIN_CODE WITH_SSE2 size_t NarrowPlainRunSse2(const char16_t* units, size_t count, char* bytes)
 {
     size_t i = 0;
     for (; i + 16 <= count; i += 16) {
         const __m128i packed = _mm_packus_epi16(LoadUnits(units + i), LoadUnits(units + i + 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), packed);
-        const unsigned plain = MarkPlainBytes(packed);
+        const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(MarkPlainBytes(packed)));
         if (plain != 0xFFFF) {
             return i + static_cast<size_t>(__builtin_ctz(~plain));
         }
@@ -101,13 +84,11 @@ FROM_PLAIN_CODE WITH_SSE2 size_t NarrowPlainRunSse2(const char16_t* units, size_
 
 #endif
 
-// The vector scan goes with the vector line writers, so forcing the one-by-one writer runs the
-// whole of this path without vectors too.
 size_t NarrowPlainRun(const char16_t* units, size_t count, char* bytes)
 {
     count = count < kRunBytes ? count : kRunBytes;
 #if defined(TESSIVAR_X86_VECTORS)
-    if (DwLineWriterInUse() != DwLineWriter::OneByOne) {
+    if (UsePlainVectors()) {
         return NarrowPlainRunSse2(units, count, bytes);
     }
 #endif
