@@ -1,46 +1,51 @@
 #include "convert/text_dw.h"
 
+#include <cstring>
+
 #include "convert/dw_notation.h"
 #include "convert/plain_items.h"
 #include "convert/utf16_dw.h"
 
 namespace {
 
-// Bytes decoded at a time on the way to WriteUtf16DwItems.
-constexpr size_t kPiece = 1024;
+// Bytes taken at a time, into buffers on the stack.
+constexpr size_t kPiece = 4096;
 
-size_t FindNonPlainOneByOne(const unsigned char* bytes, size_t length)
+// Copies the plain bytes at the start and returns how many there are; may write up to 15 bytes
+// past them.
+size_t CopyPlainRunOneByOne(const unsigned char* bytes, size_t length, char* narrow)
 {
     size_t i = 0;
-    while (i < length && IsPlainUnit(bytes[i])) {
-        ++i;
+    for (; i < length && IsPlainUnit(bytes[i]); ++i) {
+        narrow[i] = static_cast<char>(bytes[i]);
     }
     return i;
 }
 
 #if defined(TESSIVAR_X86_VECTORS)
-FROM_PLAIN_CODE WITH_SSE2 size_t FindNonPlainSse2(const unsigned char* bytes, size_t length)
+FROM_PLAIN_CODE WITH_SSE2 size_t CopyPlainRunSse2(const unsigned char* bytes, size_t length, char* narrow)
 {
     size_t i = 0;
     for (; i + 16 <= length; i += 16) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(narrow + i), chunk);
         const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(MarkPlainBytes(chunk)));
         if (plain != 0xFFFF) {
             return i + static_cast<size_t>(__builtin_ctz(~plain));
         }
     }
-    return i + FindNonPlainOneByOne(bytes + i, length - i);
+    return i + CopyPlainRunOneByOne(bytes + i, length - i, narrow + i);
 }
 #endif
 
-size_t FindNonPlainByte(const unsigned char* bytes, size_t length)
+size_t CopyPlainRun(const unsigned char* bytes, size_t length, char* narrow)
 {
 #if defined(TESSIVAR_X86_VECTORS)
     if (UsePlainVectors()) {
-        return FindNonPlainSse2(bytes, length);
+        return CopyPlainRunSse2(bytes, length, narrow);
     }
 #endif
-    return FindNonPlainOneByOne(bytes, length);
+    return CopyPlainRunOneByOne(bytes, length, narrow);
 }
 
 char* WriteDecodedItems(TextDecoder* decoder, const unsigned char* bytes, size_t length, int* itemsOnLine, char* out)
@@ -57,14 +62,23 @@ char* WriteDecodedItems(TextDecoder* decoder, const unsigned char* bytes, size_t
     return out;
 }
 
-// Plain runs go to the byte converter's line writers without being decoded; each stretch between
-// them, and a sequence carried over from the last block, goes through the decoder.
-char* WriteUtf8Items(TextDecoder* decoder, const unsigned char* bytes, size_t length, int* itemsOnLine, char* out)
+struct Narrowed {
+    char bytes[MaxDecodedUnits(kPiece) + 16];
+    char16_t others[MaxDecodedUnits(kPiece)];
+    size_t count;
+    size_t otherCount;
+};
+
+// Plain runs are copied as they are; each stretch between them, and a sequence carried over from
+// the last piece, goes through the decoder, and its units become stand-ins.
+bool NarrowUtf8(TextDecoder* decoder, const unsigned char* bytes, size_t length, Narrowed* narrowed)
 {
+    narrowed->count = 0;
+    narrowed->otherCount = 0;
     for (size_t i = 0; i < length;) {
         if (decoder->continuationsLeft == 0) {
-            const size_t plain = FindNonPlainByte(bytes + i, length - i);
-            out = WriteDwItems(reinterpret_cast<const char*>(bytes + i), plain, itemsOnLine, out);
+            const size_t plain = CopyPlainRun(bytes + i, length - i, narrowed->bytes + narrowed->count);
+            narrowed->count += plain;
             decoder->offset += plain;
             i += plain;
             if (i == length) {
@@ -72,14 +86,32 @@ char* WriteUtf8Items(TextDecoder* decoder, const unsigned char* bytes, size_t le
             }
         }
         size_t end = i + 1;
-        while (end < length && end - i < kPiece && !IsPlainUnit(bytes[end])) {
+        while (end < length && !IsPlainUnit(bytes[end])) {
             ++end;
         }
-        out = WriteDecodedItems(decoder, bytes + i, end - i, itemsOnLine, out);
-        if (out == nullptr) {
+        char16_t* const units = narrowed->others + narrowed->otherCount;
+        const char16_t* unitsEnd = DecodeTextBlock(decoder, reinterpret_cast<const char*>(bytes + i), end - i, units);
+        if (unitsEnd == nullptr) {
+            return false;
+        }
+        const size_t decoded = static_cast<size_t>(unitsEnd - units);
+        std::memset(narrowed->bytes + narrowed->count, kDwStandIn, decoded);
+        narrowed->count += decoded;
+        narrowed->otherCount += decoded;
+        i = end;
+    }
+    return true;
+}
+
+char* WriteUtf8Items(TextDecoder* decoder, const unsigned char* bytes, size_t length, int* itemsOnLine, char* out)
+{
+    Narrowed narrowed;
+    for (size_t at = 0; at < length; at += kPiece) {
+        const size_t piece = length - at < kPiece ? length - at : kPiece;
+        if (!NarrowUtf8(decoder, bytes + at, piece, &narrowed)) {
             return nullptr;
         }
-        i = end;
+        out = WriteNarrowedDwItems(narrowed.bytes, narrowed.count, narrowed.others, itemsOnLine, out);
     }
     return out;
 }
