@@ -315,6 +315,15 @@ char16_t* FinishTextDecoder(TextDecoder* decoder, char16_t* units)
     return units;
 }
 
+size_t MeasureByteOrderMark(const char* data, size_t length)
+{
+    const int count = length < 3 ? static_cast<int>(length) : 3;
+    InputEncoding encoding = InputEncoding::Utf8;
+    int markLength = 0;
+    DecideByteOrderMark(reinterpret_cast<const unsigned char*>(data), count, true, &encoding, &markLength);
+    return static_cast<size_t>(markLength);
+}
+
 size_t FindNonAsciiByte(const char* data, size_t length)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);

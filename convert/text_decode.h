@@ -42,5 +42,8 @@ char16_t* DecodeTextBlock(TextDecoder* decoder, const char* data, size_t length,
 // ends inside a character or a code unit.
 char16_t* FinishTextDecoder(TextDecoder* decoder, char16_t* units);
 
+// The length of the byte order mark that begins the bytes (UTF-8, UTF-16 LE or BE), or 0.
+size_t MeasureByteOrderMark(const char* data, size_t length);
+
 // Offset of the first byte from 0x80 up, or length when there is none.
 size_t FindNonAsciiByte(const char* data, size_t length);
