@@ -1,5 +1,6 @@
 #include "convert/text_dw.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "convert/dw_notation.h"
@@ -69,6 +70,34 @@ struct Narrowed {
     size_t otherCount;
 };
 
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// The characters of most scripts, whole within the piece and well formed, are taken here without
+// a call to the decoder; anything else (four bytes, a character cut by the piece's end, malformed
+// input) is left to it. Returns the bytes taken.
+size_t TakeTwoOrThreeByteCharacter(const unsigned char* bytes, size_t length, Narrowed* narrowed)
+{
+    uint32_t unit = 0;
+    size_t taken = 0;
+    if (length >= 2 && bytes[0] >= 0xC2 && bytes[0] <= 0xDF && IsContinuation(bytes[1])) {
+        unit = (bytes[0] & 0x1Fu) << 6 | (bytes[1] & 0x3Fu);
+        taken = 2;
+    } else if (length >= 3 && bytes[0] >= 0xE0 && bytes[0] <= 0xEF && IsContinuation(bytes[1]) &&
+               IsContinuation(bytes[2])) {
+        unit = (bytes[0] & 0x0Fu) << 12 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
+        const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+        taken = unit >= 0x800 && !surrogate ? 3 : 0;
+    }
+    if (taken > 0) {
+        narrowed->bytes[narrowed->count++] = kDwStandIn;
+        narrowed->others[narrowed->otherCount++] = static_cast<char16_t>(unit);
+    }
+    return taken;
+}
+
 // Plain runs are copied as they are; each stretch between them, and a sequence carried over from
 // the last piece, goes through the decoder, and its units become stand-ins.
 bool NarrowUtf8(TextDecoder* decoder, const unsigned char* bytes, size_t length, Narrowed* narrowed)
@@ -84,6 +113,12 @@ bool NarrowUtf8(TextDecoder* decoder, const unsigned char* bytes, size_t length,
             if (i == length) {
                 break;
             }
+        }
+        const size_t whole = TakeTwoOrThreeByteCharacter(bytes + i, length - i, narrowed);
+        if (whole > 0) {
+            decoder->offset += whole;
+            i += whole;
+            continue;
         }
         size_t end = i + 1;
         while (end < length && !IsPlainUnit(bytes[end])) {
