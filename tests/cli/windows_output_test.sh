@@ -4,7 +4,7 @@
 # Ctrl-C (Wine turns SIGINT into a console Ctrl-C event). Device nodes are made in the scratch
 # folder, never taken from the system's /dev.
 set -u
-emulator="$1"; exe="$2"
+emulator="$1"; exe="$2"; pipe_server="${3:-}"
 work=$(mktemp -d)
 trap 'exec 7>&- 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
@@ -122,5 +122,67 @@ else
     { [ $status != 0 ] || fail "exit 0 after Ctrl-C"; }
 fi
 exec 7>&-
+
+# --- What OUT is, decided as File > Save decides it (one routine, files/safe_replace_win.cpp) ---
+mode_is() { [ "$(stat -c %a "$1")" = "$2" ] || { fail "$1 has mode $(stat -c %a "$1"), wanted $2"; return 1; }; }
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+# wait_for FILE: a hang guard only; the condition ends the wait.
+wait_for() { for _ in $(seq 600); do [ -e "$1" ] && return 0; sleep 0.1; done; fail "$1 never appeared"; return 1; }
+
+case="a read-only OUT is refused, stays as it was, and leaves no temporary file"
+echo "old output" > read-only.asm; chmod 444 read-only.asm
+run 2 -o read-only.asm in.txt && says '^tessivar-cli: cannot write read-only\.asm: .*denied' && one_line &&
+  [ "$(cat read-only.asm)" = "old output" ] && no_temporary && ok
+
+for mode in 600 640 604 755; do
+  case="OUT keeps its Unix mode $mode"
+  echo old > "mode$mode.asm"; chmod "$mode" "mode$mode.asm"
+  run 0 -o "mode$mode.asm" in.txt && same "mode$mode.asm" expected.asm && mode_is "mode$mode.asm" "$mode" &&
+    no_temporary && ok
+done
+
+case="hard links: each name sees the result, they stay one file, no temporary file"
+echo "a longer old text than the result" > one.asm; ln one.asm two.asm; ln one.asm three.asm
+run 0 -o two.asm in.txt && same one.asm expected.asm && same three.asm expected.asm &&
+  [ one.asm -ef two.asm ] && [ one.asm -ef three.asm ] && no_temporary && ok
+
+case="a link to nothing is refused and stays"
+ln -s nowhere.asm dangling.asm
+run 2 -o dangling.asm in.txt && says 'cannot write dangling\.asm: ' && one_line && [ -L dangling.asm ] &&
+  [ ! -e nowhere.asm ] && no_temporary && ok
+
+case="input and output paths longer than MAX_PATH"
+deep="$(printf 'd%.0s' $(seq 150))/$(printf 'e%.0s' $(seq 150))"
+mkdir -p "$deep" && cp in.txt "$deep/in.txt"
+run 0 -o "$deep/out.asm" "$deep/in.txt" && same "$deep/out.asm" expected.asm && ok
+
+case="a named pipe of one instance receives the result: it is not opened just to look at it"
+if [ -z "$pipe_server" ]; then
+  fail "no pipe server exe given"
+else
+  pipe='\\.\pipe\tessivar-cli-test-'$$
+  "$emulator" "$pipe_server" "$pipe" "$(windows_path "$work/ready")" "$(windows_path "$work/received")" &
+  server=$!
+  wait_for ready && run 0 -o "$pipe" in.txt && wait_for received && same received expected.asm && ok
+  kill $server 2>/dev/null
+  wait $server 2>/dev/null
+fi
+
+case="OUT with hard links on a disk that fills while it is written over: the whole result is kept"
+disk="${TESSIVAR_FULL_DISK_DIR:-}"
+if [ -n "$disk" ] && [ "$(df -Pk "$disk" | awk 'NR == 2 { print $4 }')" -lt 1024 ]; then
+  # A result of about 60% of the free space: the temporary file fits, a second copy does not.
+  free=$(df -Pk "$disk" | awk 'NR == 2 { print $4 * 1024 }')
+  head -c $((free * 6 / 10 / 5)) /dev/zero | tr '\0' k > big-in.txt
+  "$emulator" "$exe" big-in.txt > big-expected.asm 2> err.txt
+  echo old > "$disk/linked.asm"; ln "$disk/linked.asm" "$disk/second.asm"
+  run 2 -o "$(windows_path "$disk/linked.asm")" big-in.txt && says 'the whole result is kept in ' && one_line && {
+    kept=$(ls -A "$disk" | grep '\.tmp$')
+    [ -n "$kept" ] && same "$disk/$kept" big-expected.asm || fail "kept: '$kept'; $(cat err.txt)"
+  } && ok
+  rm -f "$disk"/linked.asm "$disk"/second.asm "$disk"/*.tmp "$disk"/.*.tmp
+else
+  echo "skip $case: TESSIVAR_FULL_DISK_DIR names no small disk (scripts/test-wine.sh mounts one where it may)"
+fi
 
 [ "$failures" -eq 0 ]
