@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "convert/dw_notation.h"
+#include "convert/utf16_dw.h"
 #include "shell/editor.h"
 #include "shell/notice.h"
 #include "shell/progress.h"
@@ -11,18 +11,19 @@
 
 int RunConvertCommand(HWND owner)
 {
-    // The editor's text is read afresh at each step; nothing is carried between them.
-    if (GetEditorText(g_app.editor).empty()) {
+    // The text as the editor holds it, every character as its UTF-16 code units: read through
+    // the ANSI code page, a character outside it would become '?' or a look-alike.
+    std::u16string text = GetEditorUnicodeText(g_app.editor);
+    if (text.empty()) {
         ShowSorryNotice(owner, "No text in edit window to process");
         return 0;
     }
-    if (GetEditorText(g_app.editor).compare(0, 5, ".data") == 0) {
+    if (text.compare(0, 5, u".data") == 0) {
         ShowSorryNotice(owner, "Text has already been converted");
         return 0;
     }
-    std::string text = GetEditorText(g_app.editor);
     BeginProgress("Converting");
-    const DWORD error = ReplaceEditorText(ConvertToDwNotation(text));
+    const DWORD error = ReplaceEditorText(ConvertUtf16ToDwNotation(text));
     EndProgress();
     if (error != 0) {
         ShowReplaceFailure(owner, error);

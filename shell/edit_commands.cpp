@@ -38,13 +38,13 @@ void UndoReplacement(HWND owner)
 {
     BeginProgress("Undoing");
     // The kept text stays kept until the editor has taken it.
-    const DWORD error = ReplaceEditorText(g_app.replacedText);
+    const DWORD error = ReplaceEditorUnicodeText(g_app.replacedText);
     EndProgress();
     if (error != 0) {
         ShowReplaceFailure(owner, error);
         return;
     }
-    g_app.replacedText = std::string();
+    g_app.replacedText = std::u16string();
     g_app.replacementUndone = true;
 }
 
@@ -65,7 +65,7 @@ bool IsKeyDown(int key)
 void RunClearCommand(HWND owner)
 {
     BeginProgress("Clearing");
-    std::string text = GetEditorText(g_app.editor);
+    std::u16string text = GetEditorUnicodeText(g_app.editor);
     const DWORD error = StreamIntoNewEditor(nullptr);
     EndProgress();
     if (error != 0) {

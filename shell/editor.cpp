@@ -9,25 +9,51 @@
 #include "state/app_state.h"
 
 namespace {
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsHighSurrogate(char)
+{
+    return false;
+}
+
+// A std::string of bytes (SF_TEXT) or a std::u16string of UTF-16 code units (SF_TEXT | SF_UNICODE).
+template <typename Text>
 struct TextSource {
-    const std::string* text;
+    const Text* text;
     size_t position;
 };
 
+template <typename Text>
 DWORD CALLBACK StreamFromText(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written)
 {
-    TextSource* source = reinterpret_cast<TextSource*>(cookie);
-    const std::string& text = *source->text;
+    using Unit = typename Text::value_type;
+    TextSource<Text>* source = reinterpret_cast<TextSource<Text>*>(cookie);
+    const Text& text = *source->text;
     const size_t left = text.size() - source->position;
-    size_t count = static_cast<size_t>(size) < left ? static_cast<size_t>(size) : left;
+    const size_t room = static_cast<size_t>(size) / sizeof(Unit);
+    size_t count = room < left ? room : left;
     // The editor takes a CR that ends one block and the LF that starts the next as two line
-    // ends. Leave such a CR for the next block, unless it is all this block holds.
+    // ends. Leave such a CR for the next block, unless it is all this block holds; and keep the
+    // two halves of a surrogate pair together in the same way.
     if (count > 1 && count < left && text[source->position + count - 1] == '\r')
         --count;
-    memcpy(buffer, text.data() + source->position, count);
+    else if (count > 1 && count < left && IsHighSurrogate(text[source->position + count - 1]))
+        --count;
+    memcpy(buffer, text.data() + source->position, count * sizeof(Unit));
     source->position += count;
-    *written = static_cast<LONG>(count);
+    *written = static_cast<LONG>(count * sizeof(Unit));
     ShowProgress(source->position, text.size());
+    return 0;
+}
+
+// Collects what the editor streams out, in bytes: a block may end inside a code unit.
+DWORD CALLBACK StreamToBytes(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read)
+{
+    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
+    *read = size;
     return 0;
 }
 
@@ -100,7 +126,17 @@ void SetEditorText(HWND editor, const std::string& text)
     SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-DWORD StreamIntoNewEditor(EDITSTREAM* stream)
+std::u16string GetEditorUnicodeText(HWND editor)
+{
+    std::string bytes;
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&bytes), 0, StreamToBytes};
+    SendMessageW(editor, EM_STREAMOUT, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+    std::u16string units(bytes.size() / 2, u'\0');
+    memcpy(&units[0], bytes.data(), units.size() * 2);
+    return units;
+}
+
+DWORD StreamIntoNewEditor(EDITSTREAM* stream, UINT format)
 {
     // Wine's rich edit removes text in time worse than quadratic in its lines, and every way of
     // removing it pays that; destroying the control is cheap. Streaming without SFF_SELECTION
@@ -111,7 +147,7 @@ DWORD StreamIntoNewEditor(EDITSTREAM* stream)
     if (editor == nullptr)
         return error;
     if (stream != nullptr) {
-        SendMessageA(editor, EM_STREAMIN, SF_TEXT, reinterpret_cast<LPARAM>(stream));
+        SendMessageA(editor, EM_STREAMIN, format, reinterpret_cast<LPARAM>(stream));
         if (stream->dwError != 0) {
             DestroyWindow(editor);
             return stream->dwError;
@@ -130,7 +166,14 @@ DWORD StreamIntoNewEditor(EDITSTREAM* stream)
 
 DWORD ReplaceEditorText(const std::string& text)
 {
-    TextSource source = {&text, 0};
-    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromText};
-    return StreamIntoNewEditor(&stream);
+    TextSource<std::string> source = {&text, 0};
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromText<std::string>};
+    return StreamIntoNewEditor(&stream, SF_TEXT);
+}
+
+DWORD ReplaceEditorUnicodeText(const std::u16string& units)
+{
+    TextSource<std::u16string> source = {&units, 0};
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromText<std::u16string>};
+    return StreamIntoNewEditor(&stream, SF_TEXT | SF_UNICODE);
 }

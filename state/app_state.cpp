@@ -4,7 +4,7 @@
 
 AppState g_app;
 
-void RememberReplacement(Replacement replacement, std::string replacedText)
+void RememberReplacement(Replacement replacement, std::u16string replacedText)
 {
     g_app.replacement = replacement;
     g_app.replacementUndone = false;
@@ -13,5 +13,5 @@ void RememberReplacement(Replacement replacement, std::string replacedText)
 
 void ForgetReplacement()
 {
-    RememberReplacement(Replacement::None, std::string());
+    RememberReplacement(Replacement::None, std::u16string());
 }

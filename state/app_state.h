@@ -34,11 +34,11 @@ struct AppState {
     DWORD progressDelay;        // InitApplication: 500 ms before a long command shows progress
     Replacement replacement;    // RememberReplacement: Convert and Clear; Open forgets it
     bool replacementUndone;     // Undo of the replacement: Redo may repeat it
-    std::string replacedText;   // the text the replacement took away, until it is undone
+    std::u16string replacedText;  // the text the replacement took away, until it is undone
 };
 
 extern AppState g_app;
 
 // Keeps `replacedText` so that Undo can put it back, until the next edit, Open or replacement.
-void RememberReplacement(Replacement replacement, std::string replacedText);
+void RememberReplacement(Replacement replacement, std::u16string replacedText);
 void ForgetReplacement();

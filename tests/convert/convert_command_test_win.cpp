@@ -1,8 +1,11 @@
 #include "convert/convert_command_win.h"
 
 #include <gtest/gtest.h>
+#include <richedit.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "convert/dw_notation.h"
@@ -113,6 +116,97 @@ TEST_F(ConvertCommand, PressingConvertTwiceRefusesTheSecondTime)
     const std::string edited = EditorText();
     Command(52);
     EXPECT_EQ(EditorText(), ConvertToDwNotation(edited));
+}
+
+// The editor's whole text, replaced by or read as UTF-16 code units: any character, NUL included.
+DWORD CALLBACK StreamUnitsIn(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* written)
+{
+    auto* left = reinterpret_cast<std::u16string*>(cookie);
+    const size_t count = std::min(left->size(), static_cast<size_t>(size) / 2);
+    memcpy(buffer, left->data(), count * 2);
+    left->erase(0, count);
+    *written = static_cast<LONG>(count * 2);
+    return 0;
+}
+
+DWORD CALLBACK StreamUnitsOut(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read)
+{
+    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
+    *read = size;
+    return 0;
+}
+
+void SetEditorUnits(std::u16string units)
+{
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&units), 0, StreamUnitsIn};
+    SendMessageW(g_app.editor, EM_STREAMIN, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+}
+
+std::u16string EditorUnits()
+{
+    std::string bytes;
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&bytes), 0, StreamUnitsOut};
+    SendMessageW(g_app.editor, EM_STREAMOUT, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
+    return std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+}
+
+// The code units in decimal, for a failure message.
+std::string Decimal(const std::u16string& units)
+{
+    std::string text;
+    for (char16_t unit : units)
+        text += std::to_string(unit) + " ";
+    return text;
+}
+
+TEST_F(ConvertCommand, WritesEveryCharacterAsItsUtf16CodeUnitsAndUndoGivesItBack)
+{
+    const struct {
+        std::u16string text;
+        const char* items;
+    } cases[] = {
+        {u"\u041f\u0440\u0438\u0432\u0435\u0442", "1055,1088,1080,1074,1077,1090"},  // Cyrillic
+        {u"\u03a9\u03bc\u03ad\u03b3\u03b1", "937,956,941,947,945"},                   // Greek
+        {u"\u65e5\u672c\u8a9e", "26085,26412,35486"},                                  // CJK
+        {u"\U0001F600", "55357,56832"},                                                   // an emoji
+        {u"5 \u20ac", "\"5\",\" \",8364"},
+        {u"caf\u00e9", "\"c\",\"a\",\"f\",233"},
+        {std::u16string(u"a\0b", 3), "\"a\",0,\"b\""},
+        {u"say \"hi\"", "\"s\",\"a\",\"y\",\" \",34,\"h\",\"i\",34"},
+        {u"one\r\ntwo", "\"o\",\"n\",\"e\",13,10,\"t\",\"w\",\"o\""},
+        {u"a\tb", "\"a\",9,\"b\""},
+        // A full-width full stop: through the ANSI code page it may become '.', and the text would
+        // be taken for one already converted.
+        {u"\uff0edata", "65294,\"d\",\"a\",\"t\",\"a\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        SetEditorUnits(c.text);
+        ASSERT_TRUE(EditorUnits() == c.text) << "the editor holds " << Decimal(EditorUnits());
+        ModalDriver driver;
+        Command(52);
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(EditorText(), std::string(".data\r\nalign 4\r\n[rename me] \\\r\ndw ") + c.items +
+                                    ",0,0\r\n.code\r\n");
+        Command(2000);
+        EXPECT_TRUE(EditorUnits() == c.text) << "Undo gave back " << Decimal(EditorUnits());
+    }
+}
+
+TEST_F(ConvertCommand, RefusesAConvertedTextWhateverFollowsItsFirstLine)
+{
+    const std::u16string text = u".data\r\n\u041f\u0440\u0438\u0432\u0435\u0442 \U0001F600";
+    SetEditorUnits(text);
+    std::string notice;
+    ModalDriver driver;
+    driver.Then([&](HWND box) {
+        notice = MessageBoxText(box);
+        CloseBoxWith(box, IDOK);
+    });
+    Command(52);
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(notice, "Text has already been converted");
+    EXPECT_TRUE(EditorUnits() == text) << "the editor holds " << Decimal(EditorUnits());
 }
 
 // An editor that reports more text than it copies.

@@ -46,7 +46,7 @@ TEST_F(WholeTextReplacement, UndoPutsTheReplacedTextBackByteForByteAndRedoRepeat
         WPARAM command;
         std::string text, replaced;
     } cases[] = {
-        {52, MakeLines(400, 12), ConvertToDwNotation(MakeLines(400, 12))},
+        {52, MakeLines(400, 12), ConvertedAnsiText(MakeLines(400, 12))},
         {50, withNul, ""},
     };
     for (const UndoWay& way : UndoWays()) {

@@ -37,7 +37,7 @@ TEST_F(WholeTextReplacement, ConvertAndClearLeaveExactlyTheirTextInAnEditorSetUp
     const struct {
         WPARAM command;
         std::string expected;
-    } steps[] = {{52, ConvertToDwNotation(text)}, {50, ""}, {50, ""}};
+    } steps[] = {{52, ConvertedAnsiText(text)}, {50, ""}, {50, ""}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.command);
         HWND before = g_app.editor;
@@ -132,7 +132,7 @@ TEST_F(WholeTextReplacement, ANewEditorRefusedLeavesTheEditorItsTextAndTheKeptTe
         EXPECT_EQ(EditorText(), text);
         EXPECT_EQ(g_app.replacement, kept.replacement);
         EXPECT_EQ(g_app.replacementUndone, kept.replacementUndone);
-        EXPECT_TRUE(g_app.replacedText == kept.replacedText) << "the kept text is now: " << g_app.replacedText;
+        EXPECT_TRUE(g_app.replacedText == kept.replacedText) << "the kept text changed";
 
         EXPECT_TRUE(SaveEditorToFile(g_app.mainWindow, saved));
         EXPECT_EQ(ReadScratchFile(saved), text) << "Save writes the editor's real text";

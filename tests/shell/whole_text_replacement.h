@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/utf16_dw.h"
 #include "state/app_state.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
@@ -23,6 +24,17 @@ inline std::string MakeLines(int count, int longest = 96)
         text += "\r\n";
     }
     return text + "last line";
+}
+
+// What Convert makes of `text` put into the editor through the ANSI code page: the notation of
+// the characters the code page gives those bytes.
+inline std::string ConvertedAnsiText(const std::string& text)
+{
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+    std::u16string units(static_cast<size_t>(length), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, reinterpret_cast<wchar_t*>(&units[0]), length);
+    return ConvertUtf16ToDwNotation(units);
 }
 
 // What start-up gives the editor and every whole-text replacement must keep.
