@@ -120,8 +120,11 @@ void StopTextSource(TextSource* source)
 
 bool NeedsMoreToDecide(const TextSource& source, const char* data, size_t length)
 {
-    return source.deciding && length - FindNonAsciiByte(data, length) < kDecisionWindow &&
-           FindNonAsciiByte(data, length) < length;
+    if (!source.deciding) {
+        return false;
+    }
+    const size_t first = FindNonAsciiByte(data, length);
+    return first < length && length - first < kDecisionWindow;
 }
 
 bool ConvertText(TextSource* source, const char* data, size_t length, bool ended, size_t* itemsLength,
