@@ -3,16 +3,19 @@
 # half is a file of its own, picked here.
 set(TESSIVAR_CLI_SOURCES
     cli/convert_loops.cpp cli/hold_back.cpp cli/input.cpp cli/label_rules.cpp
-    cli/messages.cpp cli/options.cpp cli/output.cpp cli/output_paths.cpp cli/run.cpp cli/usage.cpp)
+    cli/messages.cpp cli/options.cpp cli/output.cpp cli/output_paths.cpp cli/run.cpp cli/text_source.cpp
+    cli/usage.cpp)
 if(WIN32)
   list(APPEND TESSIVAR_CLI_SOURCES
-       cli/console_win.cpp cli/file_io_win.cpp cli/messages_win.cpp cli/output_win.cpp cli/utf16_win.cpp
+       cli/code_page_win.cpp cli/console_win.cpp cli/file_io_win.cpp cli/messages_win.cpp cli/output_win.cpp
+       cli/utf16_win.cpp
        # The same safe replacement as File > Save.
        files/safe_replace_win.cpp)
   set(TESSIVAR_CLI_MAIN cli/main_win.cpp)
 else()
   list(APPEND TESSIVAR_CLI_SOURCES
-       cli/copy_back.cpp cli/file_io_posix.cpp cli/messages_posix.cpp cli/output_posix.cpp cli/signals_posix.cpp)
+       cli/code_page_posix.cpp cli/copy_back.cpp cli/file_io_posix.cpp cli/messages_posix.cpp cli/output_posix.cpp
+       cli/signals_posix.cpp)
   set(TESSIVAR_CLI_MAIN cli/main_posix.cpp)
 endif()
 list(TRANSFORM TESSIVAR_CLI_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)

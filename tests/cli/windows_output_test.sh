@@ -43,6 +43,20 @@ run 0 -o '出力 ü.asm' '日本.txt' && same '出力 ü.asm' expected.asm && ok
 case="Unicode name in a message, with the system's text"
 run 2 '無い.txt' && says '^tessivar-cli: cannot open 無い\.txt: ' && says 'not found|cannot find' && one_line && ok
 
+# --from auto takes a text that is not UTF-8 in the ANSI code page: 1252 under the emulator's
+# pinned locale.
+printf 'caf\351 \200 na\357ve\r\n' > ansi.txt
+printf 'caf\303\251 \342\202\254\r\n' > utf8.txt
+case="auto reads a text that is not UTF-8 in the ANSI code page"
+"$emulator" "$exe" --from cp1252 ansi.txt > expected-ansi.asm 2> err.txt &&
+  run 0 ansi.txt && same out.txt expected-ansi.asm && ok
+case="auto keeps UTF-8 as UTF-8"
+"$emulator" "$exe" --from utf-8 utf8.txt > expected-utf8.asm 2> err.txt &&
+  run 0 utf8.txt && same out.txt expected-utf8.asm && ok
+case="auto refuses a text that broke UTF-8 only after it was taken as UTF-8"
+{ printf 'caf\303\251 '; head -c 300000 /dev/zero | tr '\0' 'a'; printf '\351'; } > late.txt
+run 1 late.txt && says 'byte offset 300006' && one_line && ok
+
 case="a symbolic link's target is replaced, the link stays"
 echo old > target.asm; ln -s target.asm link.asm
 run 0 -o link.asm in.txt && [ -L link.asm ] && same target.asm expected.asm && ok
