@@ -3,91 +3,183 @@
 # the input, Unicode file names, the system's own error texts, escaped names, failed writes, and
 # Ctrl-C (Wine turns SIGINT into a console Ctrl-C event). Device nodes are made in the scratch
 # folder, never taken from the system's /dev.
+# Usage: windows_output_test.sh EMULATOR EXE [unprivileged]
+# With "unprivileged" only the cases that need a user whom file permissions bind run (as root, Wine
+# lets a read-only file be replaced); scripts/run-unprivileged.sh runs them as such a user.
 set -u
-emulator="$1"; exe="$2"
+emulator="$1"; exe="$2"; cases="${3:-}"
 work=$(mktemp -d)
 trap 'exec 7>&- 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
+cd "$work" || exit 1
 
 printf 'Hi\r\n' > in.txt
 printf '.data\r\nalign 4\r\n[rename me] \\\r\ndw "H","i",13,10,0,0\r\n.code\r\n' > expected.asm
-failures=0
-fail() { echo "FAIL $case: $*"; failures=$((failures + 1)); }
-ok() { echo "ok   $case"; }
 
-# run STATUS ARGS...: runs the exe with standard input from in.txt; keeps out.txt and err.txt.
-run() {
-  want=$1; shift
-  "$emulator" "$exe" "$@" < in.txt > out.txt 2> err.txt
-  got=$?
-  [ "$got" = "$want" ] || { fail "exit $got, wanted $want: $(cat err.txt)"; return 1; }
+# Each case begins with start, runs the converter and checks what it did, and ends with finish.
+# Every failed check is counted and named; finish shows what the converter's last run wrote.
+failures=0
+start() {
+  title=$1 case_failed=0 status="(not run)"
+  : > out.txt; : > err.txt
 }
-same() { cmp -s "$1" "$2" || { fail "$1 differs from $2"; return 1; }; }
-says() { grep -qiE "$1" err.txt || { fail "message '$(cat err.txt)' lacks '$1'"; return 1; }; }
-one_line() { [ "$(wc -l < err.txt)" = 1 ] || { fail "message is not one line: $(cat err.txt)"; return 1; }; }
-no_temporary() { ! ls -A | grep -q '\.tmp' || { fail "temporary file left: $(ls -A | grep '\.tmp')"; return 1; }; }
+fail() {
+  echo "FAIL $title: $*"
+  case_failed=1 failures=$((failures + 1))
+}
+finish() {
+  if [ "$case_failed" = 0 ]; then
+    echo "ok   $title"
+    return
+  fi
+  echo "     the converter's last run exited $status; its standard error:"
+  sed 's/^/       /' err.txt
+  echo "     its standard output (at most 20 lines):"
+  head -n 20 out.txt | sed 's/^/       /'
+}
+
+# run STATUS ARGS...: runs the converter with standard input from in.txt, standard output to
+# out.txt and standard error to err.txt, and checks its exit status.
+run() {
+  local want=$1
+  shift
+  "$emulator" "$exe" "$@" < in.txt > out.txt 2> err.txt
+  exited "$want" $?
+}
+exited() { status=$2; [ "$2" = "$1" ] || fail "exit $2, wanted $1"; }
+# check WHAT-WENT-WRONG COMMAND...: a failure unless COMMAND succeeds.
+check() { local wrong=$1; shift; "$@" || fail "$wrong"; }
+same() { cmp -s "$1" "$2" || fail "$1 differs from $2"; }
+says() { grep -qiE "$1" err.txt || fail "the message lacks '$1'"; }
+lacks() { ! grep -qiE "$1" err.txt || fail "the message holds '$1'"; }
+one_line() { [ "$(wc -l < err.txt)" = 1 ] || fail "the message is not one line"; }
+no_temporary() { ! ls -A | grep -q '\.tmp' || fail "temporary file left: $(ls -A | grep '\.tmp')"; }
+
+# Cases that need a user whom file permissions bind (not root).
+if [ "$cases" = unprivileged ]; then
+  if [ "$(id -u)" = 0 ]; then
+    echo "FAIL: the unprivileged cases run as root, where Wine lets a read-only file be replaced"
+    exit 1
+  fi
+  start "-o onto a read-only file is refused and leaves the file"
+  printf 'old\r\n' > read-only.asm
+  chmod a-w read-only.asm
+  run 2 -o read-only.asm in.txt
+  says '^tessivar-cli: cannot write read-only\.asm: '
+  one_line
+  check "the read-only file changed: $(cat read-only.asm)" [ "$(cat read-only.asm)" = "$(printf 'old\r\n')" ]
+  check "the file is no longer read-only" [ ! -w read-only.asm ]
+  no_temporary
+  finish
+  [ "$failures" -eq 0 ]
+  exit
+fi
 
 for name in NUL nul; do
-  case="-o $name writes to the null device"
-  run 0 -o "$name" in.txt && [ ! -s out.txt ] && [ ! -e "$name" ] && no_temporary && ok
+  start "-o $name writes to the null device"
+  run 0 -o "$name" in.txt
+  check "standard output is not empty" [ ! -s out.txt ]
+  check "a file named $name was made" [ ! -e "$name" ]
+  no_temporary
+  finish
 done
 
-case="output onto the input file"
+start "output onto the input file"
 cp in.txt same.txt
-run 0 -o same.txt same.txt && same same.txt expected.asm && no_temporary && ok
+run 0 -o same.txt same.txt
+same same.txt expected.asm
+no_temporary
+finish
 
-case="Unicode file names in and out"
+start "Unicode file names in and out"
 cp in.txt '日本.txt'
-run 0 -o '出力 ü.asm' '日本.txt' && same '出力 ü.asm' expected.asm && ok
+run 0 -o '出力 ü.asm' '日本.txt'
+same '出力 ü.asm' expected.asm
+finish
 
-case="Unicode name in a message, with the system's text"
-run 2 '無い.txt' && says '^tessivar-cli: cannot open 無い\.txt: ' && says 'not found|cannot find' && one_line && ok
+start "Unicode name in a message, with the system's text"
+run 2 '無い.txt'
+says '^tessivar-cli: cannot open 無い\.txt: '
+says 'not found|cannot find'
+one_line
+finish
 
-case="a symbolic link's target is replaced, the link stays"
+start "a symbolic link's target is replaced, the link stays"
 echo old > target.asm; ln -s target.asm link.asm
-run 0 -o link.asm in.txt && [ -L link.asm ] && same target.asm expected.asm && ok
+run 0 -o link.asm in.txt
+check "link.asm is no longer a link" [ -L link.asm ]
+same target.asm expected.asm
+finish
 
-case="hard links keep sharing the new contents"
+start "hard links keep sharing the new contents"
 echo old > first.asm; ln first.asm second.asm
-run 0 -o first.asm in.txt && same second.asm expected.asm && [ first.asm -ef second.asm ] && ok
+run 0 -o first.asm in.txt
+same second.asm expected.asm
+check "first.asm and second.asm are no longer one file" [ first.asm -ef second.asm ]
+finish
 
-case="250-byte name"
+start "250-byte name"
 long=$(printf 'n%.0s' $(seq 250))
-run 0 -o "$long" in.txt && same "$long" expected.asm && no_temporary && ok
+run 0 -o "$long" in.txt
+same "$long" expected.asm
+no_temporary
+finish
 
-case="a folder as OUT"
+start "a folder as OUT"
 mkdir folder
-run 2 -o folder in.txt && says 'cannot write folder' && [ -d folder ] && no_temporary && ok
+run 2 -o folder in.txt
+says 'cannot write folder'
+check "the folder is gone" [ -d folder ]
+no_temporary
+finish
 
-case="-o '' is a usage error, -o - is standard output"
-run 2 -o '' in.txt && run 0 -o - in.txt && same out.txt expected.asm && [ ! -e ./- ] && ok
+start "-o '' is a usage error"
+run 2 -o '' in.txt
+finish
 
-case="control characters in names are escaped"
-run 2 --label "$(printf 'a\033[2Jb\nc')" && says 'invalid label "a\\x1B\[2Jb\\x0Ac"' && one_line && ok
-run 2 "$(printf 'a\nb.txt')" && says 'cannot open a\\x0Ab\.txt' && one_line && ok
+start "-o - is standard output"
+run 0 -o - in.txt
+same out.txt expected.asm
+check "a file named - was made" [ ! -e ./- ]
+finish
 
-mknod full c 1 7
+start "control characters in a label are escaped"
+run 2 --label "$(printf 'a\033[2Jb\nc')"
+says 'invalid label "a\\x1B\[2Jb\\x0Ac"'
+one_line
+finish
+
+start "control characters in a file name are escaped"
+run 2 "$(printf 'a\nb.txt')"
+says 'cannot open a\\x0Ab\.txt'
+one_line
+finish
+
+mknod full c 1 7 || { title="a full device"; fail "mknod failed: these cases need root"; }
 for args in "" "--help" "--version"; do
-  case="${args:-conversion} onto a full device"
+  start "${args:-conversion} onto a full device"
   # shellcheck disable=SC2086
   "$emulator" "$exe" $args < in.txt > full 2> err.txt
-  status=$?
-  [ $status = 2 ] && says 'cannot write standard output: ' && ! grep -qi success err.txt && ok ||
-    { [ $status = 2 ] || fail "exit $status"; }
+  exited 2 $?
+  says 'cannot write standard output: '
+  lacks 'success'
+  finish
 done
 
-case="version with standard output closed"
+start "version with standard output closed"
 "$emulator" "$exe" --version >&- 2> err.txt
-status=$?
-[ $status = 2 ] && says 'cannot write standard output' && ok || { [ $status = 2 ] || fail "exit $status"; }
+exited 2 $?
+says 'cannot write standard output'
+finish
 
-case="broken pipe is reported with the system's text"
+start "broken pipe is reported with the system's text"
 head -c 3000000 /dev/zero | tr '\0' a > big.txt
 { "$emulator" "$exe" big.txt 2> err.txt; echo $? > status.txt; } | head -c 10 > /dev/null
-[ "$(cat status.txt)" = 2 ] && says 'pipe' && ! grep -q 'Invalid argument' err.txt && ok ||
-  { [ "$(cat status.txt)" = 2 ] || fail "exit $(cat status.txt): $(cat err.txt)"; }
+exited 2 "$(cat status.txt)"
+says 'pipe'
+lacks 'Invalid argument'
+finish
 
-case="Ctrl-C leaves no temporary file and the old OUT"
+start "Ctrl-C leaves no temporary file and the old OUT"
 echo "old output" > old.asm
 mkfifo input.fifo
 "$emulator" "$exe" -o old.asm < input.fifo 2> err.txt &
@@ -95,18 +187,25 @@ pid=$!
 exec 7> input.fifo
 head -c 1000000 /dev/zero | tr '\0' x >&7
 started=no
-for _ in $(seq 600); do ls -A | grep -q '\.tmp' && { started=yes; break; }; sleep 0.1; done  # hang guard only
+for _ in $(seq 600); do  # a hang guard only
+  ls -A | grep -q '\.tmp' && { started=yes; break; }
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+done
 if [ $started = no ]; then
   fail "the converter never started its output"
-  kill -KILL $pid
+  kill -KILL $pid 2>/dev/null
   wait $pid
+  status=$?
 else
   kill -INT $pid
   wait $pid
   status=$?
-  [ $status != 0 ] && no_temporary && [ "$(cat old.asm)" = "old output" ] && ok ||
-    { [ $status != 0 ] || fail "exit 0 after Ctrl-C"; }
+  check "exit 0 after Ctrl-C" [ $status != 0 ]
+  no_temporary
+  check "old.asm changed: $(head -c 200 old.asm)" [ "$(cat old.asm)" = "old output" ]
 fi
 exec 7>&-
+finish
 
 [ "$failures" -eq 0 ]
