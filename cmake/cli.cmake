@@ -1,7 +1,26 @@
 # Command-line converter, native unit tests, benchmark and fuzz loop.
-add_executable(tessivar-cli ${CMAKE_SOURCE_DIR}/cli/main.cpp)
-target_link_libraries(tessivar-cli PRIVATE tessivar_core)
-target_include_directories(tessivar-cli PRIVATE ${TESSIVAR_GENERATED_DIR})
+# The converter's rooms as a library that the exe and its unit tests both link; each platform
+# half is a file of its own, picked here.
+set(TESSIVAR_CLI_SOURCES
+    cli/convert_loops.cpp cli/copy_back.cpp cli/hold_back.cpp cli/input.cpp cli/label_rules.cpp
+    cli/messages.cpp cli/options.cpp cli/output.cpp cli/output_paths.cpp cli/run.cpp cli/usage.cpp)
+if(WIN32)
+  list(APPEND TESSIVAR_CLI_SOURCES
+       cli/console_win.cpp cli/file_io_win.cpp cli/messages_win.cpp cli/output_win.cpp cli/utf16_win.cpp)
+  set(TESSIVAR_CLI_MAIN cli/main_win.cpp)
+else()
+  list(APPEND TESSIVAR_CLI_SOURCES
+       cli/file_io_posix.cpp cli/messages_posix.cpp cli/output_posix.cpp cli/signals_posix.cpp)
+  set(TESSIVAR_CLI_MAIN cli/main_posix.cpp)
+endif()
+list(TRANSFORM TESSIVAR_CLI_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
+add_library(tessivar_cli STATIC ${TESSIVAR_CLI_SOURCES})
+target_link_libraries(tessivar_cli PUBLIC tessivar_core)
+target_include_directories(tessivar_cli PRIVATE ${TESSIVAR_GENERATED_DIR})
+target_compile_options(tessivar_cli PRIVATE ${TESSIVAR_WARNINGS})
+
+add_executable(tessivar-cli ${CMAKE_SOURCE_DIR}/${TESSIVAR_CLI_MAIN})
+target_link_libraries(tessivar-cli PRIVATE tessivar_cli)
 target_compile_options(tessivar-cli PRIVATE ${TESSIVAR_WARNINGS})
 if(WIN32)
   # wmain: arguments, and so file names, arrive as UTF-16 whatever the code page.
@@ -43,11 +62,12 @@ if(TESSIVAR_BENCH AND NOT WIN32)
   target_compile_options(make_text PRIVATE ${TESSIVAR_WARNINGS})
 endif()
 
-# The command-line tests run the converter and NASM as child processes: native tree only.
+# The command-line tests: the rooms' rules in-process, and the converter and NASM as child
+# processes. Native tree only.
 if(NOT WIN32)
   file(GLOB TESSIVAR_CLI_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/cli/*.cpp)
   add_executable(cli_tests ${TESSIVAR_CLI_TESTS})
-  target_link_libraries(cli_tests PRIVATE tessivar_core gtest_main)
+  target_link_libraries(cli_tests PRIVATE tessivar_cli gtest_main)
   target_include_directories(cli_tests PRIVATE ${TESSIVAR_GENERATED_DIR})
   target_compile_options(cli_tests PRIVATE ${TESSIVAR_WARNINGS})
   target_compile_definitions(cli_tests PRIVATE TESSIVAR_CLI="$<TARGET_FILE:tessivar-cli>"

@@ -1,6 +1,7 @@
 #include "convert/wide_text.h"
 
 #include "convert/dw_notation.h"
+#include "convert/utf16_dw.h"
 
 namespace {
 
@@ -11,37 +12,25 @@ const uint16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void WriteSeparator(WideDwWriter* writer, std::string* out)
-{
-    if (++writer->itemsOnLine == kDwItemsPerLine) {
-        *out += "\r\ndw ";
-        writer->itemsOnLine = 0;
-    } else {
-        *out += ',';
-    }
-}
-
-void WriteUnit(WideDwWriter* writer, uint16_t unit, std::string* out)
-{
-    if (unit >= 32 && unit <= 126 && unit != '"') {
-        *out += '"';
-        *out += static_cast<char>(unit);
-        *out += '"';
-    } else {
-        *out += std::to_string(unit);
-    }
-    WriteSeparator(writer, out);
-}
-
-void WriteCodePoint(WideDwWriter* writer, uint32_t codePoint, std::string* out)
+void WriteCodePoint(uint32_t codePoint, std::u16string* units)
 {
     if (codePoint < 0x10000) {
-        WriteUnit(writer, static_cast<uint16_t>(codePoint), out);
+        *units += static_cast<char16_t>(codePoint);
         return;
     }
     const uint32_t above = codePoint - 0x10000;
-    WriteUnit(writer, static_cast<uint16_t>(0xD800 + (above >> 10)), out);
-    WriteUnit(writer, static_cast<uint16_t>(0xDC00 + (above & 0x3FF)), out);
+    *units += static_cast<char16_t>(0xD800 + (above >> 10));
+    *units += static_cast<char16_t>(0xDC00 + (above & 0x3FF));
+}
+
+// The chunk's code units go to the one routine that writes UTF-16 items.
+void AppendItems(WideDwWriter* writer, const std::u16string& units, std::string* out)
+{
+    const size_t start = out->size();
+    const size_t length = MeasureUtf16DwItems(units.data(), units.size(), writer->itemsOnLine);
+    out->resize(start + length + kDwWriteSlack);
+    WriteUtf16DwItems(units.data(), units.size(), &writer->itemsOnLine, &(*out)[start]);
+    out->resize(start + length);
 }
 
 bool StartSequence(WideDwWriter* writer, unsigned char byte)
@@ -82,11 +71,11 @@ bool AddContinuation(WideDwWriter* writer, unsigned char byte)
     return !(least >= 0xD800 && least <= 0xDFFF);
 }
 
-bool WriteUtf8Byte(WideDwWriter* writer, unsigned char byte, std::string* out)
+bool WriteUtf8Byte(WideDwWriter* writer, unsigned char byte, std::u16string* units)
 {
     if (writer->continuationsLeft == 0) {
         if (byte < 0x80) {
-            WriteUnit(writer, byte, out);
+            *units += static_cast<char16_t>(byte);
             return true;
         }
         return StartSequence(writer, byte);
@@ -95,7 +84,7 @@ bool WriteUtf8Byte(WideDwWriter* writer, unsigned char byte, std::string* out)
         return false;
     }
     if (writer->continuationsLeft == 0) {
-        WriteCodePoint(writer, writer->codePoint, out);
+        WriteCodePoint(writer->codePoint, units);
     }
     return true;
 }
@@ -124,19 +113,22 @@ void StartWideDwWriter(WideDwWriter* writer, TextEncoding encoding)
 
 bool WriteWideDwItems(WideDwWriter* writer, const char* text, size_t length, std::string* out, uint64_t* errorOffset)
 {
-    for (size_t i = 0; i < length; ++i, ++writer->offset) {
+    std::u16string units;
+    bool ok = true;
+    for (size_t i = 0; i < length && ok; ++i, ++writer->offset) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         const bool inSequence = writer->continuationsLeft != 0;
         if (writer->encoding == TextEncoding::Latin1) {
-            WriteUnit(writer, byte, out);
+            units += static_cast<char16_t>(byte);
         } else if (writer->encoding == TextEncoding::Cp1252) {
-            WriteUnit(writer, byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : byte, out);
-        } else if (!WriteUtf8Byte(writer, byte, out)) {
+            units += static_cast<char16_t>(byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : byte);
+        } else if (!WriteUtf8Byte(writer, byte, &units)) {
             *errorOffset = inSequence ? writer->sequenceStart : writer->offset;
-            return false;
+            ok = false;
         }
     }
-    return true;
+    AppendItems(writer, units, out);
+    return ok;
 }
 
 bool FinishWideDwItems(const WideDwWriter* writer, uint64_t* errorOffset)

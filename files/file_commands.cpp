@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include "convert/convert_command_win.h"
+#include "files/safe_replace_win.h"
 #include "shell/app_state.h"
 #include "shell/editor_text.h"
 #include "shell/progress.h"
@@ -83,37 +84,20 @@ std::string NarrowPath(const std::wstring& path)
     return narrow;
 }
 
-// A relative path counts from the current folder; the path unchanged when it cannot be resolved.
-std::wstring FullPathOf(const std::wstring& path)
+// The path as the wide file calls take it; characters pass through the ANSI code page.
+std::wstring WidePathOf(const std::string& path)
 {
-    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0)
-        return path;
-    std::wstring full(size, L'\0');
-    DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
-    if (length == 0 || length >= size)
-        return path;
-    full.resize(length);
-    return full;
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), &wide[0], length);
+    return wide;
 }
 
-// The wide form of `path` that the file calls take at any length: absolute, with the prefix
-// "\\?\" that lifts the MAX_PATH limit. Device and already-prefixed paths pass unchanged.
-std::wstring LongPathOf(const std::string& path)
+HANDLE OpenForReading(const std::wstring& path)
 {
-    int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length > 0 ? length : 1), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], length);
-    wide.resize(wide.size() - 1);
-    if (wide.compare(0, 4, L"\\\\?\\") == 0 || wide.compare(0, 4, L"\\\\.\\") == 0)
-        return wide;
-    // A name such as NUL or COM1 in any folder is the device, which the full path names as \\.\NUL.
-    const std::wstring full = FullPathOf(wide);
-    if (full.compare(0, 4, L"\\\\.\\") == 0)
-        return full;
-    if (full.compare(0, 2, L"\\\\") == 0)
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    return L"\\\\?\\" + full;
+    return CreateFileW(LongPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Sent through the window procedure, an ANSI window's caption passes the code page and loses what
@@ -121,30 +105,6 @@ std::wstring LongPathOf(const std::string& path)
 void ShowPathInCaption(HWND owner, const std::wstring& path)
 {
     DefWindowProcW(owner, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-}
-
-std::wstring FolderOf(const std::wstring& path)
-{
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
-// Creates a new, uniquely named file in `folder` (which ends in a separator) for writing, as
-// GetTempFileName would, but at any path length. Returns 0 or the system's error.
-DWORD CreateTemporaryFile(const std::wstring& folder, std::wstring& tempPath, HANDLE& file)
-{
-    const unsigned start = GetTickCount() ^ (GetCurrentProcessId() << 16);
-    for (unsigned attempt = 0; attempt < 0x10000; ++attempt) {
-        wchar_t name[16];
-        wsprintfW(name, L"tsv%04X.tmp", (start + attempt) & 0xFFFF);
-        tempPath = folder + name;
-        file = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE)
-            return 0;
-        DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return error;
-    }
-    return ERROR_FILE_EXISTS;
 }
 
 // Streams the editor's text into `file`; returns 0 or the system's error.
@@ -155,103 +115,13 @@ DWORD StreamEditorText(HANDLE file)
     return stream.dwError;
 }
 
-// Streams the editor's text into `file` and makes it durable; returns 0 or the system's error.
-DWORD WriteEditorText(HANDLE file)
+// The temporary file that holds the complete text is named as the user would type it.
+void ShowSaveFailureWithTextKept(HWND owner, const std::string& path, DWORD error, const std::wstring& keptPath)
 {
-    DWORD error = StreamEditorText(file);
-    if (error != 0)
-        return error;
-    if (!FlushFileBuffers(file))
-        return GetLastError();
-    return 0;
-}
-
-// Writes the editor's text to a new temporary file beside `target`, gives it `attributes` and
-// puts it in the target's place; returns 0 or the error of the call that failed, leaving no
-// temporary file behind.
-DWORD ReplaceWithEditorText(const std::wstring& target, DWORD attributes)
-{
-    std::wstring tempPath;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    DWORD error = CreateTemporaryFile(FolderOf(target), tempPath, file);
-    if (error != 0)
-        return error;
-    error = WriteEditorText(file);
-    if (!CloseHandle(file) && error == 0)
-        error = GetLastError();
-    if (error == 0 && attributes != FILE_ATTRIBUTE_NORMAL && !SetFileAttributesW(tempPath.c_str(), attributes))
-        error = GetLastError();
-    if (error == 0 && !MoveFileExW(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        error = GetLastError();
-    if (error != 0)
-        DeleteFileW(tempPath.c_str());
-    return error;
-}
-
-// A device (NUL, a port, a pipe) takes the text where it is; it has nothing to replace.
-DWORD WriteEditorTextInPlace(const std::wstring& device)
-{
-    HANDLE file = CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return GetLastError();
-    DWORD error = StreamEditorText(file);
-    if (!CloseHandle(file) && error == 0)
-        error = GetLastError();
-    return error;
-}
-
-// The old file's attributes that the new one keeps. A new file is always marked for backup.
-DWORD KeptAttributes(DWORD old)
-{
-    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    return (old & kept) | FILE_ATTRIBUTE_ARCHIVE;
-}
-
-// The path of the file `handle` is open on, links followed; `fallback` when it cannot be had.
-std::wstring FinalPathOf(HANDLE handle, const std::wstring& fallback)
-{
-    DWORD size = GetFinalPathNameByHandleW(handle, nullptr, 0, VOLUME_NAME_DOS);
-    if (size == 0)
-        return fallback;
-    std::wstring path(size, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(handle, &path[0], size, VOLUME_NAME_DOS);
-    if (length == 0 || length >= size)
-        return fallback;
-    path.resize(length);
-    return path;
-}
-
-// Saves over what `target` names as it is now: a symbolic link is followed once and the file it
-// leads to is replaced, so the link stays a link; a device is written in place; a directory is
-// refused. A path that names nothing yet becomes a new file.
-DWORD SaveEditorTextTo(const std::wstring& target)
-{
-    // Opening a device only to look at it could use up a pipe's one connection.
-    if (target.compare(0, 4, L"\\\\.\\") == 0)
-        return WriteEditorTextInPlace(target);
-    HANDLE existing = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (existing == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        // Something is there that cannot be followed (a link to nothing, say): leave it be.
-        if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES)
-            return error;
-        return ReplaceWithEditorText(target, FILE_ATTRIBUTE_NORMAL);
-    }
-    if (GetFileType(existing) != FILE_TYPE_DISK) {
-        CloseHandle(existing);
-        return WriteEditorTextInPlace(target);
-    }
-    BY_HANDLE_FILE_INFORMATION info = {};
-    const DWORD error = GetFileInformationByHandle(existing, &info) ? 0 : GetLastError();
-    const std::wstring file = FinalPathOf(existing, target);
-    CloseHandle(existing);
-    if (error != 0)
-        return error;
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        return ERROR_ACCESS_DENIED;
-    return ReplaceWithEditorText(file, KeptAttributes(info.dwFileAttributes));
+    ShowNotice(owner,
+               "The file could not be saved whole:\r\n" + path + "\r\n\r\n" + DescribeSystemError(error) +
+                   "\r\n\r\nThe complete text is kept in:\r\n" + NarrowPath(ShownPathOf(keptPath)),
+               "Sorry ....", MB_OK, kAppIcon);
 }
 }  // namespace
 
@@ -304,8 +174,7 @@ DWORD CALLBACK StreamOutToFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG*
 
 bool OpenFileIntoEditor(HWND owner, const std::string& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OpenForReading(WidePathOf(path));
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         ShowFileFailure(owner, "The file could not be opened:", path, error);
@@ -337,8 +206,7 @@ bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path)
 bool OpenWidePathIntoEditor(HWND owner, const std::wstring& path)
 {
     const std::wstring fullPath = FullPathOf(path);
-    HANDLE file = CreateFileW(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OpenForReading(fullPath);
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         ShowFileFailure(owner, "The file could not be opened:", NarrowPath(fullPath), error);
@@ -366,15 +234,23 @@ bool SaveEditorToFile(HWND owner, const std::string& path)
 {
     // The text goes to a new file beside the target, which replaces the target only once every
     // byte is on disk: a failed save never leaves the old file cut short.
-    const std::wstring target = LongPathOf(path);
-    const bool existed = GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-    DWORD error = SaveEditorTextTo(target);
+    SafeWrite write;
+    DWORD error = BeginSafeWrite(WidePathOf(path), &write);
+    if (error == 0) {
+        error = StreamEditorText(write.file);
+        if (error == 0)
+            error = FinishSafeWrite(&write);
+        AbandonSafeWrite(&write);
+    }
     if (error == 0)
         return true;
-    ShowFileFailure(owner,
-                    existed ? "The file could not be saved; the old file is left as it was:"
-                            : "The file could not be saved; no file was created:",
-                    path, error);
+    if (!write.keptPath.empty())
+        ShowSaveFailureWithTextKept(owner, path, error, write.keptPath);
+    else
+        ShowFileFailure(owner,
+                        write.existed ? "The file could not be saved; the old file is left as it was:"
+                                      : "The file could not be saved; no file was created:",
+                        path, error);
     return false;
 }
 

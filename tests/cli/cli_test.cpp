@@ -57,14 +57,13 @@ TEST_F(CliTest, DecodesRandomBytesBack)
     }
 }
 
+// Which labels are usable is tested in-process (label_rules_test.cpp); here the one given reaches
+// the output.
 TEST_F(CliTest, LabelReplacesThePlaceholder)
 {
-    const std::string longest(247, 'L');
-    for (const std::string& label : {std::string("msg"), std::string("_a1@$?"), std::string("?x"), std::string("$x"),
-                                     std::string("@@x"), std::string("dwx"), std::string("eax1"), std::string("Movie"),
-                                     longest}) {
+    for (const std::string& label : {std::string("_a1@$?"), std::string(247, 'L')}) {
         const CliResult result = RunCli(folder, "--label '" + label + "'", "x");
-        EXPECT_EQ(result.status, 0) << label;
+        EXPECT_EQ(result.status, 0) << label << ": " << result.err;
         EXPECT_EQ(result.out, ".data\r\nalign 4\r\n" + label + " \\\r\ndw \"x\",0,0\r\n.code\r\n");
     }
 }
@@ -88,6 +87,7 @@ TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
         {"label with a space", "--label 'a b'", "x", 2, "invalid label"},
         {"label too long", "--label " + std::string(248, 'L'), "x", 2, "invalid label"},
         {"empty label", "--label ''", "x", 2, "invalid label"},
+        {"reserved word as label", "--label EAX", "x", 2, "invalid label"},
         {"label with a line break and a terminal escape", "--label \"$(printf 'a\\nb\\033[2J')\"", "x", 2,
          "invalid label \"a\\x0Ab\\x1B[2J\""},
         {"file name with a line break", "\"$(printf '/nonexistent/a\\nb')\"", "", 2, "cannot open /nonexistent/a\\x0Ab"},
@@ -109,19 +109,6 @@ TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
         EXPECT_NE(result.err.find(refusal.message), std::string::npos) << refusal.name << ": " << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << refusal.name << ": " << result.err;
         EXPECT_EQ(result.out, "") << refusal.name;
-    }
-}
-
-// None of these assembles as a label: the assembler's own symbols, local-label names and reserved
-// words in any letter case.
-TEST_F(CliTest, RefusesLabelsTheAssemblerKeeps)
-{
-    for (const char* label : {"?", "$", "@", "@@", "@@@", "dw", "DW", "Dw", "eax", "EAX", "ax", "mov", "offset",
-                              "byte", "DWORD", "ptr", "align", "proc", "xmm0", "@F", "@data", "invoke", "st"}) {
-        const CliResult result = RunCli(folder, std::string("--label '") + label + "'", "x");
-        EXPECT_EQ(result.status, 2) << label;
-        EXPECT_NE(result.err.find("invalid label"), std::string::npos) << label << ": " << result.err;
-        EXPECT_EQ(result.out, "") << label;
     }
 }
 

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <sddl.h>
+
 #include "convert/convert_command_win.h"
 #include "shell/app_state.h"
 #include "shell/editor_text.h"
@@ -449,6 +451,166 @@ TEST_F(FileCommandsTest, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
     }
 }
 
+// A symbolic link that leads to nothing is refused: the name it holds is not one the user chose,
+// so neither a file there nor one in the link's place is made. The link stays.
+TEST_F(FileCommandsTest, SaveThroughALinkToNothingIsRefusedAndKeepsTheLink)
+{
+    const std::string folder = FolderWithLinks(folder_);
+    if (folder.empty())
+        GTEST_SKIP() << "symbolic links cannot be made here, and TESSIVAR_LINK_DIR (set by scripts/test.sh) "
+                        "names no folder of links made from the Unix side";
+    DeleteFileA((folder + "\\target.txt").c_str());
+    const std::string link = folder + "\\link.txt";
+    const std::vector<std::string> names = ListFolder(folder);
+    Notice notice;
+    ModalDriver driver;
+    driver.Then(RecordNotice(notice));
+    EXPECT_FALSE(SaveEditorToFile(mainWindow_, link));
+    EXPECT_TRUE(driver.AllHandled());
+    ExpectNothingChangedAndNotice(notice, link, SystemText(ERROR_CANT_RESOLVE_FILENAME));
+    EXPECT_NE(notice.text.find("no file was created"), std::string::npos) << notice.text;
+    EXPECT_EQ(ListFolder(folder), names);
+    EXPECT_FALSE(ReadBytes(folder + "\\target.txt").exists);
+    WriteBytes(folder + "\\target.txt", "written to the target afterwards");
+    EXPECT_EQ(ReadBytes(link).bytes, "written to the target afterwards") << "the link is gone";
+    DeleteFileA((folder + "\\target.txt").c_str());
+}
+
+// Every name of a file with several hard links sees the saved text, and they stay one file.
+TEST_F(FileCommandsTest, SaveOverAFileWithHardLinksKeepsThemOneFile)
+{
+    const std::string names[] = {PathOf("first.txt"), PathOf("second.txt"), PathOf("third.txt")};
+    for (const std::string& savedTo : names) {
+        SCOPED_TRACE(savedTo);
+        WriteBytes(names[0], "the old text, longer than the new one\r\n");
+        ASSERT_TRUE(CreateHardLinkA(names[1].c_str(), names[0].c_str(), nullptr));
+        ASSERT_TRUE(CreateHardLinkA(names[2].c_str(), names[0].c_str(), nullptr));
+        ModalDriver driver;
+        EXPECT_TRUE(SaveEditorToFile(mainWindow_, savedTo));
+        EXPECT_TRUE(driver.AllHandled());
+        for (const std::string& name : names)
+            EXPECT_EQ(ReadBytes(name).bytes, kPreviousText) << name;
+        WriteBytes(names[2], "written through the third name");
+        EXPECT_EQ(ReadBytes(names[0]).bytes, "written through the third name");
+        EXPECT_EQ(ListFolder(folder_), (std::vector<std::string>{"first.txt", "second.txt", "third.txt"}));
+        for (const std::string& name : names)
+            DeleteFileA(name.c_str());
+    }
+}
+
+// The access-control list as text, as GetFileSecurity reads it (under Wine, made from the mode).
+std::string AccessListOf(const std::string& path)
+{
+    const SECURITY_INFORMATION what = OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityA(path.c_str(), what, nullptr, 0, &size);
+    std::vector<char> descriptor(size);
+    if (size == 0 || !GetFileSecurityA(path.c_str(), what, descriptor.data(), size, &size))
+        return "(unreadable)";
+    char* text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorA(descriptor.data(), SDDL_REVISION_1, what, &text, nullptr))
+        return "(unreadable)";
+    std::string list = text;
+    LocalFree(text);
+    return list;
+}
+
+// Under Wine, which starts Unix programs too: runs `command` in the Unix shell and returns what
+// it printed, through the file `output` (a Windows path, `unixOutput` the same as a Unix path).
+// Wine does not wait for a Unix process, so the output is moved into place once complete and
+// waited for. Empty where there is no Unix side or the command failed.
+std::string RunUnixShell(const std::string& command, const std::string& output, const std::string& unixOutput)
+{
+    if (GetFileAttributesA("Z:\\bin\\sh") == INVALID_FILE_ATTRIBUTES || unixOutput.empty())
+        return std::string();
+    DeleteFileA(output.c_str());
+    std::string line = "Z:\\bin\\sh -c \"(" + command + ") > '" + unixOutput + ".part' && mv '" + unixOutput +
+                       ".part' '" + unixOutput + "'\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return std::string();
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int wait = 0; wait < 600 && !ReadBytes(output).exists; ++wait)
+        Sleep(100);
+    const std::string printed = ReadBytes(output).bytes;
+    DeleteFileA(output.c_str());
+    return printed;
+}
+
+// The Unix path of a Windows path, where Wine can tell it.
+std::string UnixPathOf(const std::string& path)
+{
+    using Convert = char*(CDECL*)(const wchar_t*);
+    const auto convert = reinterpret_cast<Convert>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (convert == nullptr)
+        return std::string();
+    const std::wstring wide(path.begin(), path.end());
+    char* unixPath = convert(wide.c_str());
+    if (unixPath == nullptr)
+        return std::string();
+    std::string result = unixPath;
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return result;
+}
+
+// Saving keeps who may read and write the file: its access-control list, and under Wine its
+// Unix mode, which a new file would not have (0600 and 0640 became 0644). Under Wine the list
+// is only a picture of the mode, so there the mode itself is compared.
+TEST_F(FileCommandsTest, SaveKeepsTheFilesSecurityAndUnixMode)
+{
+    const std::string path = PathOf("private.txt");
+    const std::string unixPath = UnixPathOf(path);
+    const std::string output = PathOf("mode.out");
+    const std::string unixOutput = UnixPathOf(output);
+    for (const std::string mode : {"600", "640", "604", "755"}) {
+        SCOPED_TRACE(mode);
+        WriteBytes(path, "the old text");
+        const std::string modeOf = "stat -c %a '" + unixPath + "'";
+        const std::string set = RunUnixShell("chmod " + mode + " '" + unixPath + "' && " + modeOf, output, unixOutput);
+        const bool unix = !set.empty();
+        if (unix) {
+            ASSERT_EQ(set, mode + "\n");
+        }
+        const std::string accessList = AccessListOf(path);
+        ModalDriver driver;
+        EXPECT_TRUE(SaveEditorToFile(mainWindow_, path));
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(ReadBytes(path).bytes, kPreviousText);
+        if (unix)
+            EXPECT_EQ(RunUnixShell(modeOf, output, unixOutput), mode + "\n");
+        else
+            EXPECT_EQ(AccessListOf(path), accessList);
+        DeleteFileA(path.c_str());
+    }
+}
+
+// A path longer than MAX_PATH, named on the command line or dropped on the window, opens: it
+// takes the long-path prefix on its first open. (Wine opens such paths even without the prefix;
+// Windows does not.)
+TEST_F(FileCommandsTest, OpenFromOutsideTakesPathsLongerThanMaxPath)
+{
+    const std::string folder = LongFolder(250);
+    const std::string path = folder + "\\a file beyond MAX_PATH.txt";
+    ASSERT_GT(path.size(), static_cast<size_t>(MAX_PATH));
+    const std::wstring widePath(path.begin(), path.end());
+    HANDLE file = CreateFileW((L"\\\\?\\" + widePath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(file, "from far away", 13, &written, nullptr);
+    CloseHandle(file);
+    ModalDriver driver;
+    EXPECT_TRUE(OpenFirstOfFiles(mainWindow_, {widePath}));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(GetEditorText(g_app.editor), "from far away");
+    EXPECT_EQ(Caption(), path);
+    DeleteFileW((L"\\\\?\\" + widePath).c_str());
+}
+
 // A device has nothing to replace: the text is written to it, and no file appears in the folder.
 TEST_F(FileCommandsTest, SaveToADeviceWritesInPlace)
 {
@@ -587,23 +749,64 @@ TEST_F(SaveFailureTest, IntoAFolderThatCannotBeWritten)
     ExpectSaveRefused(folder + "\\old.txt", "the old text\n", {ERROR_ACCESS_DENIED, ERROR_WRITE_PROTECT});
 }
 
+// A read-only file is not replaced, whoever the process runs as (Wine run as root could replace
+// it), and the read-only mark is never given to the temporary file, which could not be removed.
 TEST_F(SaveFailureTest, OverAReadOnlyFile)
 {
-    // Wine keeps the read-only attribute as missing write bits, which root's writes ignore.
-    WriteBytes(PathOf("probe-from"), "x");
-    WriteBytes(PathOf("probe-to"), "y");
-    SetFileAttributesA(PathOf("probe-to").c_str(), FILE_ATTRIBUTE_READONLY);
-    bool replaceable = MoveFileExA(PathOf("probe-from").c_str(), PathOf("probe-to").c_str(), MOVEFILE_REPLACE_EXISTING);
-    SetFileAttributesA(PathOf("probe-to").c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(PathOf("probe-from").c_str());
-    DeleteFileA(PathOf("probe-to").c_str());
-    if (replaceable)
-        GTEST_SKIP() << "this platform lets the process replace a read-only file (Wine run as root), so the "
-                        "fault cannot be produced";
-
     WriteBytes(PathOf("read-only.txt"), "the old text\r\n");
-    SetFileAttributesA(PathOf("read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(SetFileAttributesA(PathOf("read-only.txt").c_str(), FILE_ATTRIBUTE_READONLY));
     ExpectSaveRefused(PathOf("read-only.txt"), "the old text\r\n", {ERROR_ACCESS_DENIED});
+    EXPECT_NE(GetFileAttributesA(PathOf("read-only.txt").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
+// The copy back in place can fail after the old file is opened (here the disk fills as it grows).
+// The complete text must then survive in the temporary file, which the notice names.
+TEST_F(SaveFailureTest, ThatFailsInPlaceKeepsTheCompleteTextAndNamesIt)
+{
+    const char* unixFolder = std::getenv("TESSIVAR_FULL_DISK_DIR");
+    if (unixFolder == nullptr || *unixFolder == '\0')
+        GTEST_SKIP() << "TESSIVAR_FULL_DISK_DIR is not set: scripts/test.sh sets it when it may mount a "
+                        "small tmpfs";
+    std::string folder = std::string("Z:") + unixFolder;
+    std::replace(folder.begin(), folder.end(), '/', '\\');
+    ULARGE_INTEGER available = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) << folder;
+    if (available.QuadPart > 1024 * 1024)
+        GTEST_SKIP() << folder << " has more than 1 MB free, so it is not the small disk this test fills";
+
+    // Room for the temporary file, but not for a second copy of the text as well.
+    const std::string path = folder + "\\linked.txt";
+    WriteBytes(path, "old");
+    ASSERT_TRUE(CreateHardLinkA((folder + "\\second.txt").c_str(), path.c_str(), nullptr));
+    std::string text;
+    while (text.size() < available.QuadPart * 6 / 10)
+        text += std::string(98, 'k') + "\r\n";
+    SetEditorText(g_app.editor, text);
+    const std::vector<std::string> before = ListFolder(folder);
+    Notice notice;
+    ModalDriver driver;
+    driver.Then(RecordNotice(notice));
+    const bool saved = SaveEditorToFile(mainWindow_, path);
+    EXPECT_TRUE(driver.AllHandled());
+    std::vector<std::string> added;
+    for (const std::string& name : ListFolder(folder))
+        if (std::find(before.begin(), before.end(), name) == before.end())
+            added.push_back(name);
+    if (saved) {
+        EXPECT_EQ(ReadBytes(path).bytes, text);
+        EXPECT_EQ(added, std::vector<std::string>{});
+    } else {
+        ASSERT_EQ(added.size(), 1u) << notice.text;
+        const std::string kept = folder + "\\" + added[0];
+        EXPECT_TRUE(ReadBytes(kept).bytes == text) << "the kept file does not hold the complete text";
+        EXPECT_NE(notice.text.find(path), std::string::npos) << notice.text;
+        EXPECT_NE(notice.text.find(kept), std::string::npos) << notice.text;
+        EXPECT_NE(notice.text.find(SystemText(ERROR_DISK_FULL)), std::string::npos) << notice.text;
+        DeleteFileA(kept.c_str());
+    }
+    DeleteFileA(path.c_str());
+    DeleteFileA((folder + "\\second.txt").c_str());
+    EXPECT_EQ(GetEditorText(g_app.editor), text);
 }
 
 TEST_F(SaveFailureTest, OntoAFullDisk)

@@ -1,0 +1,71 @@
+#include <windows.h>
+
+#include "cli/file_io.h"
+#include "cli/utf16_win.h"
+
+const FileHandle kNoFile = INVALID_HANDLE_VALUE;
+
+FileHandle StandardInput()
+{
+    return GetStdHandle(STD_INPUT_HANDLE);
+}
+
+FileHandle StandardOutput()
+{
+    return GetStdHandle(STD_OUTPUT_HANDLE);
+}
+
+FileHandle OpenForReading(const std::string& path)
+{
+    return CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+int LastSystemError()
+{
+    return static_cast<int>(GetLastError());
+}
+
+bool ReadSome(FileHandle file, char* data, size_t length, size_t* got)
+{
+    DWORD read = 0;
+    const DWORD asked = static_cast<DWORD>(length < (1u << 30) ? length : (1u << 30));
+    if (!ReadFile(file, data, asked, &read, nullptr)) {
+        const DWORD error = GetLastError();
+        *got = 0;
+        return error == ERROR_BROKEN_PIPE;  // the writing end closed: the input has ended
+    }
+    *got = read;
+    return true;
+}
+
+bool WriteAll(FileHandle file, const char* data, size_t length)
+{
+    while (length > 0) {
+        DWORD wrote = 0;
+        const DWORD asked = static_cast<DWORD>(length < (1u << 30) ? length : (1u << 30));
+        if (!WriteFile(file, data, asked, &wrote, nullptr)) {
+            return false;
+        }
+        data += wrote;
+        length -= wrote;
+    }
+    return true;
+}
+
+bool ResizeFile(FileHandle file, uint64_t size)
+{
+    LARGE_INTEGER end = {};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    return SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+}
+
+bool FlushFile(FileHandle file)
+{
+    return FlushFileBuffers(file) != 0;
+}
+
+void CloseFile(FileHandle file)
+{
+    CloseHandle(file);
+}

@@ -1,0 +1,118 @@
+#include "cli/options.h"
+
+#include "cli/exit_status.h"
+#include "cli/label_rules.h"
+
+namespace {
+
+int Refuse(std::string* message, const std::string& reason)
+{
+    *message = reason;
+    return kExitTrouble;
+}
+
+// Takes the value of an option given as "--name VALUE" or "--name=VALUE" ("-o" only as "-o VALUE").
+bool TakeValue(const std::vector<std::string>& args, size_t* i, const std::string& name, std::string* value,
+               bool* matched)
+{
+    const std::string& argument = args[*i];
+    *matched = false;
+    if (argument == name) {
+        *matched = true;
+        if (*i + 1 >= args.size()) {
+            return false;
+        }
+        *value = args[++*i];
+        return true;
+    }
+    if (name.size() > 2 && argument.compare(0, name.size() + 1, name + "=") == 0) {
+        *matched = true;
+        *value = argument.substr(name.size() + 1);
+    }
+    return true;
+}
+
+int ParseValueOption(Options* options, const std::string& name, const std::string& value, std::string* message)
+{
+    if (name == "-o") {
+        if (value.empty()) {
+            return Refuse(message, "option -o needs a file name (- for standard output)");
+        }
+        options->outputPath = value;
+    } else if (name == "--label") {
+        if (!IsUsableLabel(value)) {
+            return Refuse(message, "invalid label \"" + value +
+                                       "\": use letters, digits, _ @ $ ?, not a digit first, at most 247 "
+                                       "characters, and not a name the assembler keeps for itself");
+        }
+        options->label = value;
+        options->hasLabel = true;
+    } else if (!ParseTextEncoding(value, &options->encoding)) {
+        return Refuse(message, "unknown encoding \"" + value + "\" for --from (utf-8, cp1252 or latin1)");
+    } else {
+        options->hasEncoding = true;
+    }
+    return kExitDone;
+}
+
+int ParseFlag(Options* options, const std::string& argument, std::string* message)
+{
+    if (argument == "--force") {
+        options->force = true;
+    } else if (argument == "--decode") {
+        options->decode = true;
+    } else if (argument == "--help" || argument == "-h") {
+        options->help = true;
+    } else if (argument == "--version") {
+        options->version = true;
+    } else {
+        return Refuse(message, "unknown option " + argument + " (see --help)");
+    }
+    return kExitDone;
+}
+
+}  // namespace
+
+int ParseArguments(const std::vector<std::string>& args, Options* options, std::string* message)
+{
+    bool haveInput = false;
+    bool optionsEnded = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string argument = args[i];
+        const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
+        if (!isOption) {
+            if (haveInput) {
+                return Refuse(message, "more than one input file: " + options->inputPath + " and " + argument);
+            }
+            options->inputPath = argument;
+            haveInput = true;
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        int status = kExitDone;
+        bool matched = false;
+        for (const char* name : {"-o", "--label", "--from"}) {
+            std::string value;
+            if (!TakeValue(args, &i, name, &value, &matched)) {
+                return Refuse(message, std::string("option ") + name + " needs a value");
+            }
+            if (matched) {
+                status = ParseValueOption(options, name, value, message);
+                break;
+            }
+        }
+        if (!matched) {
+            status = ParseFlag(options, argument, message);
+        }
+        if (status != kExitDone) {
+            return status;
+        }
+    }
+    if (options->decode && (options->hasLabel || options->hasEncoding || options->force)) {
+        return Refuse(message, "--decode takes none of --label, --from and --force");
+    }
+    return kExitDone;
+}

@@ -1,0 +1,239 @@
+// OUT on POSIX. A regular file is written to a temporary file opened in OUT's folder and renamed
+// over it; symbolic links are followed, so the file they lead to is replaced and the link stays.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "cli/copy_back.h"
+#include "cli/exit_status.h"
+#include "cli/file_io.h"
+#include "cli/messages.h"
+#include "cli/output_file.h"
+#include "cli/output_paths.h"
+#include "cli/signals_posix.h"
+
+namespace {
+
+struct OutputFile {
+    FileHandle file = kNoFile;
+    std::string name;        // as the user gave it
+    bool direct = false;     // a device, FIFO or socket: written in place, never replaced
+    std::string target;      // the file to replace: OUT with symbolic links followed
+    bool existed = false;
+    bool linked = false;     // more than one hard link: copied back in place, so the links stay
+    struct stat old = {};
+    int folder = -1;         // the target's folder, where the temporary file is made
+    std::string tempName;
+    std::string tempPath;
+};
+
+OutputFile gOutput;
+
+std::string FolderOfPath(const std::string& path)
+{
+    return FolderOf(path, "/");
+}
+
+int ReportWriteError(const OutputFile& output, int error)
+{
+    return ReportSystemError("cannot write " + output.name, error);
+}
+
+// Follows symbolic links one by one, so the file they lead to is replaced rather than the link.
+std::string FollowLinks(std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        char link[4096];
+        const ssize_t length = readlink(path.c_str(), link, sizeof link);
+        if (length < 0 || static_cast<size_t>(length) == sizeof link) {
+            return path;
+        }
+        const std::string next(link, static_cast<size_t>(length));
+        path = next[0] == '/' ? next : FolderOfPath(path) + next;
+    }
+    return path;
+}
+
+int OpenDirect(OutputFile* output)
+{
+    output->file = open(output->target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (output->file == kNoFile) {
+        const int error = errno;
+        return ReportWriteError(*output, error);
+    }
+    output->direct = true;
+    return kExitDone;
+}
+
+// Looks at what OUT is now: nothing yet, a regular file, a folder, or a device, FIFO or socket.
+int ExamineTarget(OutputFile* output)
+{
+    output->target = FollowLinks(output->name);
+    if (stat(output->target.c_str(), &output->old) != 0) {
+        const int error = errno;
+        return error == ENOENT ? kExitDone : ReportWriteError(*output, error);
+    }
+    if (S_ISDIR(output->old.st_mode)) {
+        return Report(kExitTrouble, "cannot write " + output->name + ": it is a folder");
+    }
+    if (!S_ISREG(output->old.st_mode)) {
+        return OpenDirect(output);
+    }
+    output->existed = true;
+    output->linked = output->old.st_nlink > 1;
+    return kExitDone;
+}
+
+int CreateTemporary(OutputFile* output)
+{
+    const std::string folder = FolderOfPath(output->target);
+    output->folder = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (output->folder < 0) {
+        const int error = errno;
+        return ReportWriteError(*output, error);
+    }
+    CatchSignals();
+    HoldSignals(true);
+    // A new file gets the usual mode under the umask; an old file's mode is set once it is whole.
+    const mode_t mode = output->existed ? 0600 : 0666;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        output->tempName = TemporaryName(static_cast<unsigned long>(getpid()), attempt);
+        output->file = openat(output->folder, output->tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        error = output->file < 0 ? errno : 0;
+    }
+    if (output->file >= 0) {
+        PublishTemporary(output->folder, output->tempName.c_str());
+    }
+    HoldSignals(false);
+    output->tempPath = folder + output->tempName;
+    return output->file < 0 ? ReportWriteError(*output, error) : kExitDone;
+}
+
+// The finished file takes OUT's owner and permission bits; its data is on disk before it takes
+// OUT's place. Giving a file away needs privileges: without them the owner stays ours.
+bool SettleTemporary(OutputFile* output)
+{
+    if (output->existed && !output->linked) {
+        if (fchown(output->file, output->old.st_uid, output->old.st_gid) != 0) {
+            errno = 0;
+        }
+        if (fchmod(output->file, output->old.st_mode & 07777) != 0) {
+            return false;
+        }
+    }
+    if (!FlushFile(output->file)) {
+        return false;
+    }
+    const int closed = close(output->file);
+    output->file = kNoFile;
+    return closed == 0;
+}
+
+bool ReplaceTarget(OutputFile* output)
+{
+    HoldSignals(true);
+    const std::string targetName = output->target.substr(FolderOfPath(output->target).size());
+    const bool renamed = renameat(output->folder, output->tempName.c_str(), output->folder, targetName.c_str()) == 0;
+    const int error = errno;
+    if (renamed) {
+        ForgetTemporary();
+    }
+    HoldSignals(false);
+    errno = error;
+    return renamed;
+}
+
+void RemoveTemporary(OutputFile* output)
+{
+    HoldSignals(true);
+    unlinkat(output->folder, output->tempName.c_str(), 0);
+    ForgetTemporary();
+    HoldSignals(false);
+}
+
+// A signal meanwhile would leave OUT half written, so it waits until the copy is done.
+int CopyBackInPlace(OutputFile* output)
+{
+    HoldSignals(true);
+    int error = 0;
+    const FileHandle from = openat(output->folder, output->tempName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from == kNoFile) {
+        error = errno;
+    }
+    const FileHandle to = from == kNoFile ? kNoFile : open(output->target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (from != kNoFile && to == kNoFile) {
+        error = errno;
+    }
+    const bool copied = to != kNoFile && CopyFileInPlace(from, to, &error);
+    if (to != kNoFile) {
+        CloseFile(to);
+    }
+    if (from != kNoFile) {
+        CloseFile(from);
+    }
+    RemoveTemporary(output);
+    HoldSignals(false);
+    return copied ? kExitDone : ReportWriteError(*output, error);
+}
+
+}  // namespace
+
+int OpenOutputFile(const std::string& name, bool* direct)
+{
+    gOutput.name = name;
+    int status = ExamineTarget(&gOutput);
+    if (status == kExitDone && !gOutput.direct) {
+        status = CreateTemporary(&gOutput);
+    }
+    *direct = gOutput.direct;
+    return status;
+}
+
+int WriteOutputFile(const char* data, size_t length)
+{
+    if (!WriteAll(gOutput.file, data, length)) {
+        const int error = LastSystemError();
+        return ReportWriteError(gOutput, error);
+    }
+    return kExitDone;
+}
+
+int FinishOutputFile()
+{
+    if (gOutput.direct) {
+        CloseFile(gOutput.file);
+        gOutput.file = kNoFile;
+        return kExitDone;
+    }
+    if (!SettleTemporary(&gOutput)) {
+        const int error = errno;
+        RemoveTemporary(&gOutput);
+        return ReportWriteError(gOutput, error);
+    }
+    if (gOutput.linked) {
+        return CopyBackInPlace(&gOutput);
+    }
+    if (!ReplaceTarget(&gOutput)) {
+        const int error = errno;
+        RemoveTemporary(&gOutput);
+        return ReportWriteError(gOutput, error);
+    }
+    if (!FlushFile(gOutput.folder)) {
+        const int error = errno;
+        return ReportWriteError(gOutput, error);
+    }
+    return kExitDone;
+}
+
+void DiscardOutputFile()
+{
+    if (gOutput.direct || gOutput.file == kNoFile) {
+        return;
+    }
+    CloseFile(gOutput.file);
+    gOutput.file = kNoFile;
+    RemoveTemporary(&gOutput);
+}

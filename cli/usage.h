@@ -1,0 +1,5 @@
+#pragma once
+// What --help and --version print.
+
+extern const char kUsage[];
+extern const char kVersion[];

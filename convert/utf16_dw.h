@@ -1,0 +1,19 @@
+#pragma once
+// UTF-16 code units to UNICODE DW assembler notation: each code unit becomes one word item, so the
+// assembled words are the text's true UTF-16. Printable ASCII other than the double quote is
+// quoted, every other unit (CR, LF, tab, controls, the quote, everything from 0x80 up, each half of
+// a surrogate pair) is written as its decimal value. A text of printable ASCII with line ends and
+// tabs gives the same bytes as ConvertToDwNotation of the same characters as bytes.
+//
+// Header, tail and line layout are those of convert/dw_notation.h; these routines write the items.
+#include <cstddef>
+#include <string>
+
+// The whole notation with the placeholder label.
+std::string ConvertUtf16ToDwNotation(const std::u16string& units);
+
+// itemsOnLine is the number of items already on the current word line (0 to 23).
+size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine);
+// Writes exactly MeasureUtf16DwItems bytes and returns the end; like WriteDwItems it may write
+// scratch bytes up to kDwWriteSlack past that end.
+char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out);
