@@ -79,6 +79,18 @@ target_link_libraries(shell_tests PRIVATE uuid)
 tessivar_win_tests(files_tests ${CMAKE_SOURCE_DIR}/tests/files/*.cpp)
 tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
 
+# Windows keeps everyone from writing a read-only file; under Wine root may, so the read-only cases
+# skip there and run once more as a user whom file permissions bind (scripts/run-unprivileged.sh),
+# where a skip fails.
+function(tessivar_unprivileged_tests name filter)
+  add_test(NAME ${name}.unprivileged
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-unprivileged.sh ${CMAKE_BINARY_DIR}
+                   ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_filter=${filter})
+  set_tests_properties(${name}.unprivileged PROPERTIES LABELS "wine;unprivileged" TIMEOUT 600
+                       FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]|\\[  PASSED  \\] 0 tests")
+endfunction()
+tessivar_unprivileged_tests(files_tests "*ReadOnly*")
+
 # Timings of the Convert command and of clearing, on the real window; run by hand, not a test.
 add_executable(convert_command_bench ${CMAKE_SOURCE_DIR}/bench/convert_command_bench_win.cpp ${TESSIVAR_RC})
 target_link_libraries(convert_command_bench PRIVATE tessivar_app)

@@ -4,8 +4,9 @@
 # Ctrl-C (Wine turns SIGINT into a console Ctrl-C event). Device nodes are made in the scratch
 # folder, never taken from the system's /dev.
 # Usage: windows_output_test.sh EMULATOR EXE [unprivileged]
-# With "unprivileged" only the cases that need a user whom file permissions bind run (as root, Wine
-# lets a read-only file be replaced); scripts/run-unprivileged.sh runs them as such a user.
+# With "unprivileged" only the read-only cases run: they need a user whom file permissions bind, as
+# they bind everyone on Windows (under Wine root may write a read-only file);
+# scripts/run-unprivileged.sh runs them as such a user.
 set -u
 emulator="$1"; exe="$2"; cases="${3:-}"
 work=$(mktemp -d)
@@ -54,22 +55,28 @@ lacks() { ! grep -qiE "$1" err.txt || fail "the message holds '$1'"; }
 one_line() { [ "$(wc -l < err.txt)" = 1 ] || fail "the message is not one line"; }
 no_temporary() { ! ls -A | grep -q '\.tmp' || fail "temporary file left: $(ls -A | grep '\.tmp')"; }
 
-# Cases that need a user whom file permissions bind (not root).
+# A read-only OUT is refused and left as it was, with no temporary file beside it: alone, and with
+# a second name (a hard link), which is written in place.
 if [ "$cases" = unprivileged ]; then
   if [ "$(id -u)" = 0 ]; then
-    echo "FAIL: the unprivileged cases run as root, where Wine lets a read-only file be replaced"
+    echo "FAIL: the read-only cases run as root, who may write a read-only file"
     exit 1
   fi
-  start "-o onto a read-only file is refused and leaves the file"
-  printf 'old\r\n' > read-only.asm
-  chmod a-w read-only.asm
-  run 2 -o read-only.asm in.txt
-  says '^tessivar-cli: cannot write read-only\.asm: '
-  one_line
-  check "the read-only file changed: $(cat read-only.asm)" [ "$(cat read-only.asm)" = "$(printf 'old\r\n')" ]
-  check "the file is no longer read-only" [ ! -w read-only.asm ]
-  no_temporary
-  finish
+  for names in "read-only.asm" "read-only.asm second.asm"; do
+    start "-o onto a read-only file with the names: $names"
+    printf 'old\r\n' > read-only.asm
+    [ "$names" = read-only.asm ] || ln read-only.asm second.asm
+    chmod a-w read-only.asm
+    run 2 -o read-only.asm in.txt
+    says '^tessivar-cli: cannot write read-only\.asm: '
+    one_line
+    check "the read-only file changed: $(head -c 200 read-only.asm)" [ "$(cat read-only.asm)" = "$(printf 'old\r\n')" ]
+    check "the file is no longer read-only" [ ! -w read-only.asm ]
+    [ "$names" = read-only.asm ] || check "the two names are no longer one file" [ read-only.asm -ef second.asm ]
+    no_temporary
+    finish
+    rm -f read-only.asm second.asm
+  done
   [ "$failures" -eq 0 ]
   exit
 fi
