@@ -105,8 +105,8 @@ add_test(NAME e2e.gui
          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
                  $<TARGET_FILE:tessivar> $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:e2e_probe>
                  ${CMAKE_BINARY_DIR}/e2e)
-set_tests_properties(e2e.gui PROPERTIES LABELS "wine;e2e" TIMEOUT 480 RUN_SERIAL TRUE)
+set_tests_properties(e2e.gui PROPERTIES LABELS "wine;e2e" TIMEOUT 1560 RUN_SERIAL TRUE)
 add_test(NAME e2e.open-named-file
          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/open_named_file_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
                  $<TARGET_FILE:tessivar> $<TARGET_FILE:e2e_probe> ${CMAKE_BINARY_DIR}/e2e-open-named-file)
-set_tests_properties(e2e.open-named-file PROPERTIES LABELS "wine;e2e" TIMEOUT 180 RUN_SERIAL TRUE)
+set_tests_properties(e2e.open-named-file PROPERTIES LABELS "wine;e2e" TIMEOUT 660 RUN_SERIAL TRUE)

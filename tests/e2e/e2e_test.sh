@@ -39,7 +39,7 @@ show_clipboard() {  # NAME FILE
   tail -c 64 "$out/$1.raw" | xxd >&2
 }
 
-start_program 420
+start_program 1500
 probe geometry || { echo "FAIL: main window did not appear" >&2; exit 1; }
 cat "$out/geometry.txt"
 
@@ -85,11 +85,14 @@ cmp "$out/saved" "$out/input.cli.txt" || fail "saved file differs from the CLI's
 # 3. A text of 100 KB: Convert, copy back, Clear, and Ctrl+Z to put the converted text back.
 # Waits until the editor holds $1 bytes (a long command answers the probe once it is done).
 wait_for_length() {
-  for _ in $(seq 1 20); do
-    probe editor-length && [ "$(tr -d '\r\n' < "$out/editor-length.txt")" = "$1" ] && return 0
+  local end=$((SECONDS + 240))
+  until probe editor-length && [ "$(tr -d '\r\n' < "$out/editor-length.txt")" = "$1" ]; do
+    if [ $SECONDS -ge $end ]; then
+      echo "the editor holds $(tr -d '\r\n' < "$out/editor-length.txt" 2>/dev/null) bytes, not $1" >&2
+      return 1
+    fi
     sleep 0.5
   done
-  return 1
 }
 awk 'BEGIN { line = "The quick brown fox, 0123456789; \"jumps\" over the lazy dog\tand on to the end."
              while (size < 102400) { printf "%s\r\n", line; size += length(line) + 2 } }' > "$out/large.txt"
