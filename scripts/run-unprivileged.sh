@@ -5,10 +5,11 @@
 # that user, with a home, a Wine prefix and a scratch folder of its own, all in one folder beside
 # the Wine prefix that the tests of this build tree use (TESSIVAR_WINEPREFIX, else BUILD-DIR's
 # wineprefix), kept between runs; the Wine prefix is made on first use. The user keeps one
-# capability: to read any file and enter any folder, because the build tree and the 32-bit Wine
-# runner may lie where only root may look (under /root); every write is checked against its own
-# rights. The X display is reached through its socket (Xvfb started without -auth takes local
-# clients). Run by any other user, it runs the command as it is.
+# capability: to read any file and enter any folder, because the build tree may lie where only root
+# may look (under /root); every write is checked against its own rights. (access() ignores that
+# capability, so root's 32-bit Wine runner lies in /var/cache: scripts/setup-wine32.sh.) The X
+# display is reached through its socket (Xvfb started without -auth takes local clients). Run by
+# any other user, it runs the command as it is.
 # Usage: scripts/run-unprivileged.sh BUILD-DIR COMMAND...
 set -eu
 build=$1
