@@ -12,9 +12,10 @@ wait_until() {
     sleep 0.2
   done
 }
-# A probe may itself wait 120 s, after a start that can stall for a while: its answer gets 240 s.
+# A probe may itself wait 120 s (the editor's length: until a long command ends), after a start
+# that can stall for a while: its answer gets 660 s.
 wait_for_file() {
-  local end=$((SECONDS + 240))
+  local end=$((SECONDS + 660))
   until [ -s "$1" ]; do
     [ $SECONDS -lt $end ] || return 1
     sleep 0.2

@@ -84,8 +84,9 @@ cmp "$out/saved" "$out/input.cli.txt" || fail "saved file differs from the CLI's
 
 # 3. A text of 100 KB: Convert, copy back, Clear, and Ctrl+Z to put the converted text back.
 # Waits until the editor holds $1 bytes (a long command answers the probe once it is done).
+# Beside a CPU-heavy job and other builds, converting the large text took more than 240 s.
 wait_for_length() {
-  local end=$((SECONDS + 240))
+  local end=$((SECONDS + 600))
   until probe editor-length && [ "$(tr -d '\r\n' < "$out/editor-length.txt")" = "$1" ]; do
     if [ $SECONDS -ge $end ]; then
       echo "the editor holds $(tr -d '\r\n' < "$out/editor-length.txt" 2>/dev/null) bytes, not $1" >&2
