@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "resources/resource.h"
+#include "state/app_state.h"
+
 namespace {
 const int kOkButton = 1000;
 const int kAboutText = 65000;
@@ -19,6 +22,11 @@ std::string MakeAboutText()
            "the text to DW notation.";
 }
 }  // namespace
+
+void ShowAboutBox(HWND owner)
+{
+    DialogBoxParamA(g_app.instance, MAKEINTRESOURCEA(IDD_ABOUT), owner, AboutDialogProc, 0);
+}
 
 INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {

@@ -29,7 +29,8 @@
 #include "convert/dw_notation.h"
 #include "files/file_commands.h"
 #include "shell/app_main.h"
-#include "shell/app_state.h"
+#include "shell/editor.h"
+#include "state/app_state.h"
 
 namespace {
 

@@ -6,11 +6,13 @@
 
 namespace {
 
+CRITICAL_SECTION gTempLock;
 wchar_t gTempToRemove[32768];
-volatile LONG gTempSet = 0;
+bool gTempSet = false;
 
 BOOL WINAPI RemoveTempOnInterrupt(DWORD)
 {
+    EnterCriticalSection(&gTempLock);  // never left: the process ends here
     if (gTempSet) {
         DeleteFileW(gTempToRemove);
     }
@@ -21,25 +23,26 @@ BOOL WINAPI RemoveTempOnInterrupt(DWORD)
 
 void CatchConsoleInterrupts()
 {
+    InitializeCriticalSection(&gTempLock);
     SetConsoleCtrlHandler(RemoveTempOnInterrupt, TRUE);
 }
 
 void HoldInterrupts(bool hold)
 {
-    SetConsoleCtrlHandler(nullptr, hold ? TRUE : FALSE);
+    if (hold) {
+        EnterCriticalSection(&gTempLock);
+    } else {
+        LeaveCriticalSection(&gTempLock);
+    }
 }
 
-void SetTemporaryToRemove(const std::wstring& path)
+void PublishTemporary(const std::wstring& path)
 {
     wcscpy(gTempToRemove, path.c_str());
-}
-
-void ArmTemporaryRemoval()
-{
-    InterlockedExchange(&gTempSet, 1);
+    gTempSet = true;
 }
 
 void ForgetTemporary()
 {
-    InterlockedExchange(&gTempSet, 0);
+    gTempSet = false;
 }

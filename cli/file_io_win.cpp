@@ -2,6 +2,7 @@
 
 #include "cli/file_io.h"
 #include "cli/utf16_win.h"
+#include "files/safe_replace_win.h"
 
 const FileHandle kNoFile = INVALID_HANDLE_VALUE;
 
@@ -17,7 +18,7 @@ FileHandle StandardOutput()
 
 FileHandle OpenForReading(const std::string& path)
 {
-    return CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    return CreateFileW(LongPathOf(Widen(path)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 

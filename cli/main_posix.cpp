@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/run.h"
+#include "cli/signals_posix.h"
 
 namespace {
 
@@ -25,5 +26,6 @@ void ReserveStandardStreams()
 int main(int argc, char** argv)
 {
     ReserveStandardStreams();
+    IgnoreWriteSignals();
     return Run(std::vector<std::string>(argv, argv + argc));
 }

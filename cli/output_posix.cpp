@@ -1,5 +1,7 @@
-// OUT on POSIX. A regular file is written to a temporary file opened in OUT's folder and renamed
-// over it; symbolic links are followed, so the file they lead to is replaced and the link stays.
+// OUT on POSIX. The name of an open descriptor is written through that descriptor; any other name
+// is taken for what it is. A regular file is written to a temporary file opened in its folder and
+// renamed over it; symbolic links are followed, so the file they lead to is replaced and the link
+// stays.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,9 +58,10 @@ std::string FollowLinks(std::string path)
     return path;
 }
 
+// A device, FIFO or socket: opened by OUT's own name, which leads there however it is linked.
 int OpenDirect(OutputFile* output)
 {
-    output->file = open(output->target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    output->file = open(output->name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (output->file == kNoFile) {
         const int error = errno;
         return ReportWriteError(*output, error);
@@ -67,13 +70,34 @@ int OpenDirect(OutputFile* output)
     return kExitDone;
 }
 
-// Looks at what OUT is now: nothing yet, a regular file, a folder, or a device, FIFO or socket.
+// Written through a copy of the descriptor, so it keeps its place and its way of writing (a
+// file opened for appending is appended to).
+int OpenDescriptor(OutputFile* output, int descriptor)
+{
+    output->file = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
+    if (output->file == kNoFile) {
+        const int error = errno;
+        return ReportWriteError(*output, error);
+    }
+    output->direct = true;
+    return kExitDone;
+}
+
+// Looks at what OUT is now: an open descriptor's name, nothing yet, a regular file, a folder, or
+// a device, FIFO or socket.
 int ExamineTarget(OutputFile* output)
 {
-    output->target = FollowLinks(output->name);
-    if (stat(output->target.c_str(), &output->old) != 0) {
+    int descriptor = -1;
+    if (IsDescriptorName(output->name, &descriptor)) {
+        return OpenDescriptor(output, descriptor);
+    }
+    if (stat(output->name.c_str(), &output->old) != 0) {
         const int error = errno;
-        return error == ENOENT ? kExitDone : ReportWriteError(*output, error);
+        if (error != ENOENT) {
+            return ReportWriteError(*output, error);
+        }
+        output->target = FollowLinks(output->name);  // made where the links lead
+        return kExitDone;
     }
     if (S_ISDIR(output->old.st_mode)) {
         return Report(kExitTrouble, "cannot write " + output->name + ": it is a folder");
@@ -81,6 +105,7 @@ int ExamineTarget(OutputFile* output)
     if (!S_ISREG(output->old.st_mode)) {
         return OpenDirect(output);
     }
+    output->target = FollowLinks(output->name);
     output->existed = true;
     output->linked = output->old.st_nlink > 1;
     return kExitDone;
@@ -154,16 +179,17 @@ void RemoveTemporary(OutputFile* output)
     HoldSignals(false);
 }
 
-// A signal meanwhile would leave OUT half written, so it waits until the copy is done.
+// OUT is not emptied first: until the copy is done, the temporary file is the one complete copy
+// of the result, so on failure it stays, and the message names it.
 int CopyBackInPlace(OutputFile* output)
 {
-    HoldSignals(true);
+    HoldSignals(true);  // a signal meanwhile would leave OUT half written: it waits until the end
     int error = 0;
     const FileHandle from = openat(output->folder, output->tempName.c_str(), O_RDONLY | O_CLOEXEC);
     if (from == kNoFile) {
         error = errno;
     }
-    const FileHandle to = from == kNoFile ? kNoFile : open(output->target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const FileHandle to = from == kNoFile ? kNoFile : open(output->target.c_str(), O_WRONLY | O_CLOEXEC);
     if (from != kNoFile && to == kNoFile) {
         error = errno;
     }
@@ -174,9 +200,16 @@ int CopyBackInPlace(OutputFile* output)
     if (from != kNoFile) {
         CloseFile(from);
     }
-    RemoveTemporary(output);
+    if (copied) {
+        unlinkat(output->folder, output->tempName.c_str(), 0);
+    }
+    ForgetTemporary();
     HoldSignals(false);
-    return copied ? kExitDone : ReportWriteError(*output, error);
+    if (!copied) {
+        return Report(kExitTrouble, "cannot write " + output->name + ": " + SystemErrorText(error) +
+                                        "; the whole result is kept in " + output->tempPath);
+    }
+    return kExitDone;
 }
 
 }  // namespace

@@ -8,9 +8,10 @@
 
 namespace {
 
-int gTempFolder = -1;
+volatile sig_atomic_t gTempFolder = -1;
 char gTempToRemove[64];
-const int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process and that others send to it.
+const int kCleanupSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU};
 
 void RemoveTempOnSignal(int signal)
 {
@@ -20,7 +21,23 @@ void RemoveTempOnSignal(int signal)
     raise(signal);  // SA_RESETHAND put the default action back: the process ends by this signal
 }
 
+sigset_t CleanupSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kCleanupSignals) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}
+
 }  // namespace
+
+void IgnoreWriteSignals()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void CatchSignals()
 {
@@ -32,18 +49,14 @@ void CatchSignals()
         }
         action.sa_handler = RemoveTempOnSignal;
         action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
+        action.sa_mask = CleanupSignalSet();  // one handler at a time
         sigaction(signal, &action, nullptr);
     }
 }
 
 void HoldSignals(bool hold)
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kCleanupSignals) {
-        sigaddset(&set, signal);
-    }
+    const sigset_t set = CleanupSignalSet();
     sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 

@@ -6,7 +6,9 @@ set(TESSIVAR_CLI_SOURCES
     cli/messages.cpp cli/options.cpp cli/output.cpp cli/output_paths.cpp cli/run.cpp cli/usage.cpp)
 if(WIN32)
   list(APPEND TESSIVAR_CLI_SOURCES
-       cli/console_win.cpp cli/file_io_win.cpp cli/messages_win.cpp cli/output_win.cpp cli/utf16_win.cpp)
+       cli/console_win.cpp cli/file_io_win.cpp cli/messages_win.cpp cli/output_win.cpp cli/utf16_win.cpp
+       # The same safe replacement as File > Save.
+       files/safe_replace_win.cpp)
   set(TESSIVAR_CLI_MAIN cli/main_win.cpp)
 else()
   list(APPEND TESSIVAR_CLI_SOURCES
@@ -84,15 +86,19 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/same_bytes_as_native.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tessivar-cli> ${TESSIVAR_NATIVE_BUILD_DIR}/tessivar-cli)
   set_tests_properties(cli.same_bytes_as_native PROPERTIES LABELS wine TIMEOUT 300 SKIP_RETURN_CODE 77)
+  # A named-pipe server of one instance, for OUT as a pipe.
+  add_executable(pipe_server ${CMAKE_SOURCE_DIR}/tests/cli/pipe_server_win.cpp)
+  target_compile_options(pipe_server PRIVATE ${TESSIVAR_WARNINGS} -municode)
+  target_link_options(pipe_server PRIVATE ${TESSIVAR_STATIC_RUNTIME} -municode)
   add_test(NAME cli.windows_output
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-                   $<TARGET_FILE:tessivar-cli>)
+                   $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server>)
   set_tests_properties(cli.windows_output PROPERTIES LABELS wine TIMEOUT 300)
   # The read-only cases, run as a user whom file permissions bind as they bind everyone on Windows.
   add_test(NAME cli.windows_output.unprivileged
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-unprivileged.sh ${CMAKE_BINARY_DIR}
                    ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-                   $<TARGET_FILE:tessivar-cli> unprivileged)
+                   $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server> unprivileged)
   set_tests_properties(cli.windows_output.unprivileged PROPERTIES LABELS "wine;unprivileged" TIMEOUT 600)
 endif()
 

@@ -16,6 +16,7 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800 NOMINMAX)
 
 file(GLOB TESSIVAR_APP_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/state/*.cpp
      ${CMAKE_SOURCE_DIR}/convert/*_win.cpp
      ${CMAKE_SOURCE_DIR}/shell/*.cpp
      ${CMAKE_SOURCE_DIR}/files/*.cpp
@@ -51,6 +52,9 @@ foreach(shipped tessivar tessivar-cli)
   set_tests_properties(imports.${shipped} PROPERTIES LABELS imports)
   # add_test on a target command would go through Wine; this one is a Linux script.
 endforeach()
+
+# The program's files include each other without a cycle and never a layer up; a Linux script.
+add_test(NAME layers COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh)
 
 # Win32 tests: one exe per subsystem, each linking the program's code and its resources,
 # run in-process against real windows.

@@ -2,17 +2,17 @@
 
 #include <commdlg.h>
 
-#include "convert/convert_command_win.h"
 #include "files/safe_replace_win.h"
-#include "shell/app_state.h"
-#include "shell/editor_text.h"
+#include "resources/resource.h"
+#include "shell/editor.h"
+#include "shell/notice.h"
 #include "shell/progress.h"
+#include "state/app_state.h"
 
 namespace {
 const DWORD kPathBufferSize = 260;
 const DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;
 const DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES;
-const WORD kAppIcon = 2;
 
 // Both dialogs are the same request but for their flags and the platform call.
 std::string RunFileDialog(BOOL(WINAPI* showDialog)(LPOPENFILENAMEA), DWORD flags, HINSTANCE instance,
@@ -39,23 +39,9 @@ std::string RunFileDialog(BOOL(WINAPI* showDialog)(LPOPENFILENAMEA), DWORD flags
     return file;
 }
 
-std::string DescribeSystemError(DWORD error)
-{
-    char* text = nullptr;
-    DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string reason = length != 0 ? std::string(text, length) : "Error " + std::to_string(error) + ".";
-    LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-        reason.pop_back();
-    return reason;
-}
-
 void ShowFileFailure(HWND owner, const std::string& what, const std::string& path, DWORD error)
 {
-    ShowNotice(owner, what + "\r\n" + path + "\r\n\r\n" + DescribeSystemError(error), "Sorry ....",
-               MB_OK, kAppIcon);
+    ShowFailureNotice(owner, what + "\r\n" + path, error);
 }
 
 // A callback's non-zero result ends the stream and becomes EDITSTREAM::dwError, so it carries
@@ -118,10 +104,8 @@ DWORD StreamEditorText(HANDLE file)
 // The temporary file that holds the complete text is named as the user would type it.
 void ShowSaveFailureWithTextKept(HWND owner, const std::string& path, DWORD error, const std::wstring& keptPath)
 {
-    ShowNotice(owner,
-               "The file could not be saved whole:\r\n" + path + "\r\n\r\n" + DescribeSystemError(error) +
-                   "\r\n\r\nThe complete text is kept in:\r\n" + NarrowPath(ShownPathOf(keptPath)),
-               "Sorry ....", MB_OK, kAppIcon);
+    ShowSorryNotice(owner, "The file could not be saved whole:\r\n" + path + "\r\n\r\n" + DescribeSystemError(error) +
+                               "\r\n\r\nThe complete text is kept in:\r\n" + NarrowPath(ShownPathOf(keptPath)));
 }
 }  // namespace
 
@@ -226,7 +210,7 @@ bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths)
         ShowNotice(owner,
                    "Only one file is opened at a time; of the " + std::to_string(paths.size()) +
                        " given, the first is opened:\r\n" + NarrowPath(FullPathOf(paths.front())),
-                   g_app.appTitle, MB_OK, kAppIcon);
+                   g_app.appTitle, MB_OK, IDI_APP);
     return OpenWidePathIntoEditor(owner, paths.front());
 }
 

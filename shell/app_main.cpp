@@ -1,7 +1,6 @@
 #include "shell/app_main.h"
 
 #include <commctrl.h>
-#include <richedit.h>
 #include <shellapi.h>
 
 #include <cstdint>
@@ -9,11 +8,11 @@
 #include <vector>
 
 #include "files/file_commands.h"
-#include "shell/app_state.h"
-#include "shell/editor_text.h"
+#include "resources/resource.h"
+#include "shell/edit_commands.h"
+#include "shell/editor.h"
 #include "shell/main_window.h"
-
-AppState g_app;
+#include "state/app_state.h"
 
 namespace {
 const char kClassName[] = "MyTool_Class";
@@ -112,7 +111,7 @@ void InitApplication()
     InitCommonControlsEx(&controls);
 
     g_app.instance = GetModuleHandleA(nullptr);
-    g_app.icon = LoadIconA(g_app.instance, MAKEINTRESOURCEA(2));
+    g_app.icon = LoadIconA(g_app.instance, MAKEINTRESOURCEA(IDI_APP));
     g_app.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     g_app.screenHeight = GetSystemMetrics(SM_CYSCREEN);
     g_app.toolbarImageWidth = 64;
@@ -121,10 +120,10 @@ void InitApplication()
     g_app.verticalPadding = 14;
     g_app.horizontalPadding = 12;
     g_app.toolbarBitmap = static_cast<HBITMAP>(
-        LoadImageA(g_app.instance, MAKEINTRESOURCEA(5), IMAGE_BITMAP, 0, 0,
+        LoadImageA(g_app.instance, MAKEINTRESOURCEA(IDB_TOOLBAR), IMAGE_BITMAP, 0, 0,
                    LR_LOADTRANSPARENT | LR_DEFAULTSIZE | LR_LOADMAP3DCOLORS));
     g_app.bandBitmap = static_cast<HBITMAP>(
-        LoadImageA(g_app.instance, MAKEINTRESOURCEA(800), IMAGE_BITMAP, 16, g_app.bandHeight,
+        LoadImageA(g_app.instance, MAKEINTRESOURCEA(IDB_BAND), IMAGE_BITMAP, 16, g_app.bandHeight,
                    LR_DEFAULTCOLOR));
     g_app.filterText = MakeFileFilterText();
     g_app.progressDelay = 500;
@@ -153,7 +152,7 @@ HWND StartApplication()
     g_app.mainWindow = CreateWindowExA(0, kClassName, g_app.appTitle.c_str(), WS_OVERLAPPEDWINDOW,
                                        geometry.x, geometry.y, geometry.width, geometry.height,
                                        nullptr, nullptr, g_app.instance, nullptr);
-    g_app.menu = LoadMenuA(g_app.instance, MAKEINTRESOURCEA(10));
+    g_app.menu = LoadMenuA(g_app.instance, MAKEINTRESOURCEA(IDM_MAIN));
     SetMenu(g_app.mainWindow, g_app.menu);
 
     LoadLibraryA("RICHED20.DLL");
@@ -165,22 +164,6 @@ HWND StartApplication()
     UpdateWindow(g_app.mainWindow);
     AcceptDroppedFiles(g_app.mainWindow, g_app.editor);
     return g_app.mainWindow;
-}
-
-void SetUpEditor(HWND editor)
-{
-    SendMessageA(editor, EM_EXLIMITTEXT, 0, -1);
-    SendMessageA(editor, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
-    // The selection bar starts off, so the exclusive-or turns it on.
-    SendMessageA(editor, EM_SETOPTIONS, ECOOP_XOR, ECO_SELECTIONBAR);
-}
-
-HWND CreateEditor(HWND parent)
-{
-    return CreateWindowExA(0, "RichEdit20A", nullptr,
-                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_VSCROLL | WS_HSCROLL |
-                               ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
-                           0, 0, 100, 50, parent, nullptr, g_app.instance, nullptr);
 }
 
 int RunMessageLoop()

@@ -16,7 +16,4 @@ WindowGeometry ComputeWindowGeometry(int screenWidth, int screenHeight);
 // AppMain up to the message loop: registers the class, creates and shows the main window with
 // its menu and editor. Returns the main window.
 HWND StartApplication();
-HWND CreateEditor(HWND parent);
-// The text limit, font and options every editor gets, at start-up and when re-created.
-void SetUpEditor(HWND editor);
 int RunMessageLoop();

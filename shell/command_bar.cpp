@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 
 namespace {
 const UINT kBandId = 125;

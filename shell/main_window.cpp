@@ -1,6 +1,5 @@
 #include "shell/main_window.h"
 
-#include <ole2.h>
 #include <richedit.h>
 #include <shellapi.h>
 
@@ -10,9 +9,9 @@
 #include "about/about_dialog.h"
 #include "convert/convert_command_win.h"
 #include "files/file_commands.h"
-#include "shell/app_state.h"
 #include "shell/command_bar.h"
-#include "shell/editor_text.h"
+#include "shell/edit_commands.h"
+#include "state/app_state.h"
 
 namespace {
 // Caption hints for the toolbar buttons 50 to 55, in id order.
@@ -27,11 +26,6 @@ const char* const kButtonHints[] = {
 };
 const UINT_PTR kButtonCount = sizeof kButtonHints / sizeof kButtonHints[0];
 
-void ShowAboutBox()
-{
-    DialogBoxParamA(g_app.instance, MAKEINTRESOURCEA(200), g_app.mainWindow, AboutDialogProc, 0);
-}
-
 void SendToEditor(UINT message, WPARAM wParam = 0)
 {
     SendMessageA(g_app.editor, message, wParam, 0);
@@ -41,22 +35,22 @@ void SendToEditor(UINT message, WPARAM wParam = 0)
 bool RunCommand(HWND hwnd, UINT id)
 {
     switch (id) {
-    case 50: RunClearCommand(); break;
+    case 50: RunClearCommand(hwnd); break;
     case 51: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
     case 52: RunConvertCommand(hwnd); break;
     case 53: SelectAllAndCopy(g_app.editor); break;
-    case 54: ShowAboutBox(); break;
+    case 54: ShowAboutBox(hwnd); break;
     case 55: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     case 1010: return RunOpenCommand(hwnd);
     case 1020: return RunSaveCommand(hwnd);
     case 1090: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-    case 2000: RunUndoCommand(); break;
+    case 2000: RunUndoCommand(hwnd); break;
     case 2001: RunRedoCommand(hwnd); break;
     case 2002: SendToEditor(WM_CUT); break;
     case 2003: SendToEditor(WM_COPY); break;
     case 2004: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
     case 2005: SendToEditor(WM_CLEAR); break;
-    case 5000: ShowAboutBox(); break;
+    case 5000: ShowAboutBox(hwnd); break;
     default: break;
     }
     return true;
@@ -177,14 +171,5 @@ void SelectAllAndCopy(HWND editor)
     // One past the end: the editor stops the range at the end of its text.
     CHARRANGE range = {0, length + 1};
     SendMessageA(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-    SendMessageA(g_app.editor, WM_COPY, 0, 0);
-}
-
-void AcceptDroppedFiles(HWND mainWindow, HWND editor)
-{
-    DragAcceptFiles(mainWindow, TRUE);
-    // A rich edit control may take drops itself as an OLE drop target, inserting a file's name or
-    // contents or refusing it. Without that target, files dropped on the editor reach the main
-    // window too.
-    RevokeDragDrop(editor);
+    SendMessageA(editor, WM_COPY, 0, 0);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "tests/support/win_test_support.h"
 
 namespace {

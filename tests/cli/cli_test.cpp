@@ -152,6 +152,7 @@ TEST_F(CliTest, FailedRunLeavesTheOldOutputAlone)
     }
 }
 
+// Read-only folders and file systems: output_test.cpp.
 TEST_F(CliTest, UnwritableTargetIsAnErrorAndTouchesNothing)
 {
     WriteFileBytes(folder + "/plain", "a file, not a folder");
@@ -167,15 +168,6 @@ TEST_F(CliTest, UnwritableTargetIsAnErrorAndTouchesNothing)
     EXPECT_EQ(ontoFolder.status, 2);
     EXPECT_EQ(ReadFileBytes(folder + "/taken/inside"), "kept");
     EXPECT_TRUE(Leftovers().empty());
-
-    if (geteuid() != 0) {  // root may write anywhere
-        mkdir((folder + "/locked").c_str(), 0755);
-        WriteFileBytes(folder + "/locked/out.asm", "old");
-        chmod((folder + "/locked").c_str(), 0555);
-        EXPECT_EQ(RunCli(folder, "-o '" + folder + "/locked/out.asm'", "x").status, 2);
-        EXPECT_EQ(ReadFileBytes(folder + "/locked/out.asm"), "old");
-        chmod((folder + "/locked").c_str(), 0755);
-    }
 }
 
 TEST_F(CliTest, HelpAndVersion)

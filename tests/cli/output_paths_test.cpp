@@ -41,4 +41,41 @@ TEST(OutputPathsTest, TemporaryNamesDifferByProcessAndAttempt)
     EXPECT_LE(TemporaryName(4294967295ul, 99).size(), 40u);  // fits beside any OUT that fits
 }
 
+struct DescriptorCase {
+    std::string path;
+    int descriptor;  // -1: not a descriptor's name
+};
+
+TEST(OutputPathsTest, KnowsTheNamesOfOpenDescriptors)
+{
+    const std::vector<DescriptorCase> cases = {
+        {"/dev/stdin", 0},
+        {"/dev/stdout", 1},
+        {"/dev/stderr", 2},
+        {"/dev/fd/0", 0},
+        {"/dev/fd/1", 1},
+        {"/dev/fd/63", 63},
+        {"/dev/fd/007", 7},
+        {"/proc/self/fd/1", 1},
+        {"/proc/self/fd/12", 12},
+        {"/dev/fd/", -1},
+        {"/dev/fd/1a", -1},
+        {"/dev/fd/-1", -1},
+        {"/dev/fd/1/x", -1},
+        {"/dev/fd/99999999999", -1},
+        {"/dev/stdout2", -1},
+        {"/dev/null", -1},
+        {"dev/stdout", -1},
+        {"/proc/self/fdinfo/1", -1},
+        {"/proc/1/fd/1", -1},  // another process's descriptor: decided by what it leads to
+        {"out.asm", -1},
+    };
+    for (const DescriptorCase& c : cases) {
+        int descriptor = -1;
+        const bool named = IsDescriptorName(c.path, &descriptor);
+        EXPECT_EQ(named, c.descriptor >= 0) << c.path;
+        EXPECT_EQ(named ? descriptor : -1, c.descriptor) << c.path;
+    }
+}
+
 }  // namespace

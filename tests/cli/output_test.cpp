@@ -4,13 +4,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,9 +159,12 @@ TEST_F(OutputTest, WritesEveryKindOfPathWithoutHarmingIt)
              EXPECT_EQ(r.out, notation);
              EXPECT_FALSE(FileExists(f + "/-"));
          }},
-        {"-o=- is standard output too", [](const std::string&) {}, "\"$CLI\" --label=m -o -", 0,
+        {"-o=- is refused: -o takes its value apart, never a file named \"=-\"", [](const std::string&) {},
+         "\"$CLI\" -o=-", 2,
          [&](const std::string& f, const CliResult& r) {
-             EXPECT_EQ(r.out.substr(0, 5), ".data");
+             EXPECT_EQ(r.out, "");
+             EXPECT_NE(r.err.find("unknown option -o=-"), std::string::npos) << r.err;
+             EXPECT_FALSE(FileExists(f + "/=-"));
              EXPECT_FALSE(FileExists(f + "/-"));
          }},
     };
@@ -255,6 +264,194 @@ TEST_F(OutputTest, FailedWritesAreErrors)
     EXPECT_TRUE(S_ISCHR(StatOf(At("full")).st_mode));
 }
 
+// Runs cmd with its standard output into a pipe that cat drains into "piped"; exits with cmd's status.
+std::string Piped(const std::string& cmd)
+{
+    return "{ " + cmd + "; echo $? > status; } | cat > piped; exit $(cat status)";
+}
+
+// A name of an open descriptor is written through that descriptor, whatever it leads to; any
+// other name is taken for what it is, links followed.
+TEST_F(OutputTest, WritesThroughTheDescriptorANameStandsFor)
+{
+    const std::string notation = ConvertToDwNotation(kText);
+    const auto nothing = [](const std::string&) {};
+    const auto piped = [&](const std::string& f, const CliResult& r) {
+        EXPECT_EQ(ReadFileBytes(f + "/piped"), notation);
+        EXPECT_EQ(r.out, "");
+    };
+    const auto oldLog = [](const std::string& f) { WriteFileBytes(f + "/log", "before\n"); };
+    const auto appended = [&](const std::string& f, const CliResult&) {
+        EXPECT_EQ(ReadFileBytes(f + "/log"), "before\n" + notation);
+    };
+    const std::vector<PathCase> cases = {
+        {"/dev/stdout onto a pipe", nothing, Piped("\"$CLI\" -o /dev/stdout"), 0, piped},
+        {"/dev/fd/3 onto a pipe", nothing, Piped("\"$CLI\" -o /dev/fd/3 3>&1"), 0, piped},
+        {"/proc/self/fd/1 onto a pipe", nothing, Piped("\"$CLI\" -o /proc/self/fd/1"), 0, piped},
+        {"/dev/stderr onto a pipe", nothing, Piped("\"$CLI\" -o /dev/stderr 2>&1 >/dev/null"), 0, piped},
+        {"a link to /dev/stdout onto a pipe: a FIFO where it leads, written in place",
+         [](const std::string& f) { ASSERT_EQ(symlink("/dev/stdout", (f + "/to-stdout").c_str()), 0); },
+         Piped("\"$CLI\" -o to-stdout"), 0,
+         [&](const std::string& f, const CliResult& r) {
+             piped(f, r);
+             EXPECT_TRUE(S_ISLNK(StatOf(f + "/to-stdout").st_mode));
+         }},
+        {"/dev/stdout onto a file opened for appending: appended to", oldLog, "\"$CLI\" -o /dev/stdout >>log", 0,
+         appended},
+        {"/dev/fd/4 onto a file opened for appending: appended to", oldLog, "\"$CLI\" -o /dev/fd/4 4>>log", 0,
+         appended},
+        {"/dev/fd/9, not open: an error", nothing, "\"$CLI\" -o /dev/fd/9", 2,
+         [](const std::string&, const CliResult& r) {
+             EXPECT_NE(r.err.find("cannot write /dev/fd/9: Bad file descriptor"), std::string::npos) << r.err;
+         }},
+        {"/dev/stdout while standard output is closed: an error, not a write to nowhere", nothing,
+         "\"$CLI\" -o /dev/stdout >&-", 2,
+         [](const std::string&, const CliResult& r) {
+             EXPECT_NE(r.err.find("cannot write /dev/stdout: Bad file descriptor"), std::string::npos) << r.err;
+         }},
+    };
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string scratch = MakeScratchFolder();
+        c.prepare(scratch);
+        const CliResult result = RunScript(scratch, c.script, kText);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        c.check(scratch, result);
+        EXPECT_TRUE(TemporaryFiles(scratch).empty());
+        std::system(("rm -rf '" + scratch + "'").c_str());
+    }
+}
+
+// A small file system of the test's own, unmounted however the test ends.
+struct SmallDisk {
+    explicit SmallDisk(const std::string& at, const char* options) : path(at)
+    {
+        mkdir(path.c_str(), 0755);
+        mounted = mount("tessivar-test", path.c_str(), "tmpfs", 0, options) == 0;
+        error = mounted ? "" : std::strerror(errno);
+    }
+    ~SmallDisk()
+    {
+        if (mounted) {
+            umount2(path.c_str(), MNT_DETACH);
+        }
+    }
+    std::string path;
+    bool mounted = false;
+    std::string error;
+};
+
+// A file with another hard link is written in place once the result is whole. When that copy
+// fails (here the disk fills), the finished temporary file stays, and the message names it.
+TEST_F(OutputTest, FailedCopyIntoAHardLinkedFileKeepsTheWholeResult)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const SmallDisk disk(At("small"), "size=64k");
+    ASSERT_TRUE(disk.mounted) << "cannot mount a tmpfs: " << disk.error;
+    const std::string text(10000, 'x');  // a result of 11 pages: one copy fits, two do not
+    WriteFileBytes(disk.path + "/out.asm", "o");
+    ASSERT_EQ(link((disk.path + "/out.asm").c_str(), (disk.path + "/other.asm").c_str()), 0);
+    const CliResult result = RunCli(folder, "-o '" + disk.path + "/out.asm'", text);
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("cannot write " + disk.path + "/out.asm: No space left on device"), std::string::npos)
+        << result.err;
+    const std::string kept = "the whole result is kept in ";
+    const size_t at = result.err.find(kept);
+    ASSERT_NE(at, std::string::npos) << result.err;
+    const std::string temporary = result.err.substr(at + kept.size(), result.err.find('\n') - at - kept.size());
+    EXPECT_EQ(ReadFileBytes(temporary), ConvertToDwNotation(text)) << temporary;
+    EXPECT_EQ(TemporaryFiles(disk.path).size(), 1u);
+    EXPECT_EQ(StatOf(disk.path + "/out.asm").st_ino, StatOf(disk.path + "/other.asm").st_ino);
+}
+
+// A write that would raise SIGXFSZ or SIGPIPE fails instead: the converter reports it with its
+// exit status and removes its temporary file.
+TEST_F(OutputTest, WritesThatWouldRaiseASignalFailAndLeaveNoTemporary)
+{
+    const std::string big(200 << 10, 'b');
+    const std::vector<FailedWrite> cases = {
+        {"past the file size limit", "ulimit -f 100; \"$CLI\" -o out.asm big.txt", "cannot write out.asm: File too large"},
+        {"standard output's reader gone",
+         "{ \"$CLI\" big.txt; echo $? > status; } | head -c 10 >/dev/null; exit $(cat status)",
+         "cannot write standard output: Broken pipe"},
+    };
+    WriteFileBytes(At("big.txt"), big);
+    for (const FailedWrite& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(At("out.asm"), "old output");
+        const CliResult result = RunScript(folder, c.script, "");
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFileBytes(At("out.asm")), "old output");
+        EXPECT_TRUE(TemporaryFiles(folder).empty());
+    }
+}
+
+// The refusal's message goes to a standard error whose reader has gone: the run still ends with
+// its own status and without its temporary file.
+TEST_F(OutputTest, MessageToABrokenStandardErrorStillCleansUp)
+{
+    WriteFileBytes(At("bad.txt"), "abc\xff");
+    WriteFileBytes(At("out.asm"), "old output");
+    // fd 5 writes into a FIFO that nobody reads any more.
+    const CliResult result = RunScript(folder,
+                                       "mkfifo gone; exec 4<>gone 5>gone 4<&-; "
+                                       "\"$CLI\" --from utf-8 -o out.asm bad.txt 2>&5",
+                                       "");
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(ReadFileBytes(At("out.asm")), "old output");
+    EXPECT_TRUE(TemporaryFiles(folder).empty());
+}
+
+// OUT where the user may not write: in a folder of read-only permissions (the converter run as
+// an unprivileged user, since root may write there anyway) and on a file system mounted read-only.
+// Both are refused with the system's reason, and the old file stays.
+TEST_F(OutputTest, ReadOnlyPlacesRefuseAndKeepTheOldFile)
+{
+    chmod(folder.c_str(), 0755);
+    mkdir(At("locked").c_str(), 0755);
+    WriteFileBytes(At("locked/out.asm"), "old");
+    chmod(At("locked").c_str(), 0555);
+    const std::string unprivileged = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    struct ReadOnlyCase {
+        const char* name;
+        std::string folder;
+        std::string script;
+        std::string reason;
+    };
+    std::vector<ReadOnlyCase> cases = {
+        {"folder of mode 0555", At("locked"), unprivileged + "\"$CLI\" -o locked/out.asm", "Permission denied"},
+    };
+    std::unique_ptr<SmallDisk> disk;
+    std::string readOnly = std::getenv("TESSIVAR_READ_ONLY_DIR") ? std::getenv("TESSIVAR_READ_ONLY_DIR") : "";
+    if (geteuid() == 0) {
+        disk.reset(new SmallDisk(At("ro"), "size=64k"));
+        ASSERT_TRUE(disk->mounted) << "cannot mount a tmpfs: " << disk->error;
+        WriteFileBytes(disk->path + "/out.asm", "old");
+        ASSERT_EQ(mount(nullptr, disk->path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+            << std::strerror(errno);
+        readOnly = disk->path;
+    }
+    if (!readOnly.empty()) {
+        cases.push_back({"read-only file system", readOnly, "\"$CLI\" -o '" + readOnly + "/out.asm'",
+                         "Read-only file system"});
+    } else {
+        std::cout << "no read-only file system here: run as root, or set TESSIVAR_READ_ONLY_DIR\n";
+    }
+    for (const ReadOnlyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string old = ReadFileBytes(c.folder + "/out.asm");
+        const CliResult result = RunScript(folder, c.script, kText);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_NE(result.err.find(": " + c.reason), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFileBytes(c.folder + "/out.asm"), old);
+        EXPECT_TRUE(TemporaryFiles(c.folder).empty());
+    }
+    chmod(At("locked").c_str(), 0755);
+}
+
 // The converter is started on an input that stays open, so it is part way through when the
 // signal comes. Only a hang guard waits on the clock.
 pid_t StartOnOpenInput(const std::string& folder, const std::string& out, int* writer)
@@ -263,9 +460,11 @@ pid_t StartOnOpenInput(const std::string& folder, const std::string& out, int* w
     mkfifo(fifo.c_str(), 0600);
     const pid_t child = fork();
     if (child == 0) {
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
             std::signal(signal, SIG_DFL);
         }
+        const struct rlimit noCore = {0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would leave one
         const int input = open(fifo.c_str(), O_RDONLY);
         const int output = open((folder + "/stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(input, 0);
@@ -281,7 +480,7 @@ pid_t StartOnOpenInput(const std::string& folder, const std::string& out, int* w
 
 TEST_F(OutputTest, SignalLeavesNoTemporaryAndTheOldOutput)
 {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         WriteFileBytes(At("out.asm"), "old output");
         int writer = -1;

@@ -3,12 +3,12 @@
 # the input, Unicode file names, the system's own error texts, escaped names, failed writes, and
 # Ctrl-C (Wine turns SIGINT into a console Ctrl-C event). Device nodes are made in the scratch
 # folder, never taken from the system's /dev.
-# Usage: windows_output_test.sh EMULATOR EXE [unprivileged]
-# With "unprivileged" only the read-only cases run: they need a user whom file permissions bind, as
-# they bind everyone on Windows (under Wine root may write a read-only file);
-# scripts/run-unprivileged.sh runs them as such a user.
+# Usage: windows_output_test.sh EMULATOR EXE PIPE_SERVER [unprivileged]
+# PIPE_SERVER is a named-pipe server exe of one instance. With "unprivileged" only the read-only
+# cases run: they need a user whom file permissions bind, as they bind everyone on Windows (under
+# Wine root may write a read-only file); scripts/run-unprivileged.sh runs them as such a user.
 set -u
-emulator="$1"; exe="$2"; cases="${3:-}"
+emulator="$1"; exe="$2"; pipe_server="${3:-}"; cases="${4:-}"
 work=$(mktemp -d)
 trap 'exec 7>&- 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -214,5 +214,94 @@ else
 fi
 exec 7>&-
 finish
+
+# --- What OUT is, decided as File > Save decides it (one routine, files/safe_replace_win.cpp) ---
+mode_is() { [ "$(stat -c %a "$1")" = "$2" ] || fail "$1 has mode $(stat -c %a "$1"), wanted $2"; }
+windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
+# wait_for FILE: a hang guard only; the condition ends the wait.
+wait_for() { for _ in $(seq 600); do [ -e "$1" ] && return 0; sleep 0.1; done; fail "$1 never appeared"; return 1; }
+
+start "a read-only OUT is refused, stays as it was, and leaves no temporary file"
+echo "old output" > read-only.asm; chmod 444 read-only.asm
+run 2 -o read-only.asm in.txt
+says '^tessivar-cli: cannot write read-only\.asm: .*denied'
+one_line
+check "read-only.asm changed: $(head -c 200 read-only.asm)" [ "$(cat read-only.asm)" = "old output" ]
+no_temporary
+finish
+chmod 644 read-only.asm; rm -f read-only.asm
+
+for mode in 600 640 604 755; do
+  start "OUT keeps its Unix mode $mode"
+  echo old > "mode$mode.asm"; chmod "$mode" "mode$mode.asm"
+  run 0 -o "mode$mode.asm" in.txt
+  same "mode$mode.asm" expected.asm
+  mode_is "mode$mode.asm" "$mode"
+  no_temporary
+  finish
+done
+
+start "hard links: each name sees the result, they stay one file, no temporary file"
+echo "a longer old text than the result" > one.asm; ln one.asm two.asm; ln one.asm three.asm
+run 0 -o two.asm in.txt
+same one.asm expected.asm
+same three.asm expected.asm
+check "one.asm and two.asm are no longer one file" [ one.asm -ef two.asm ]
+check "one.asm and three.asm are no longer one file" [ one.asm -ef three.asm ]
+no_temporary
+finish
+
+start "a link to nothing is refused and stays"
+ln -s nowhere.asm dangling.asm
+run 2 -o dangling.asm in.txt
+says 'cannot write dangling\.asm: '
+one_line
+check "dangling.asm is no longer a link" [ -L dangling.asm ]
+check "nowhere.asm was made" [ ! -e nowhere.asm ]
+no_temporary
+finish
+
+start "input and output paths longer than MAX_PATH"
+deep="$(printf 'd%.0s' $(seq 150))/$(printf 'e%.0s' $(seq 150))"
+mkdir -p "$deep" && cp in.txt "$deep/in.txt"
+run 0 -o "$deep/out.asm" "$deep/in.txt"
+same "$deep/out.asm" expected.asm
+finish
+
+start "a named pipe of one instance receives the result: it is not opened just to look at it"
+if [ -z "$pipe_server" ]; then
+  fail "no pipe server exe given"
+else
+  pipe='\\.\pipe\tessivar-cli-test-'$$
+  "$emulator" "$pipe_server" "$pipe" "$(windows_path "$work/ready")" "$(windows_path "$work/received")" &
+  server=$!
+  if wait_for ready; then
+    run 0 -o "$pipe" in.txt
+    wait_for received && same received expected.asm
+  fi
+  kill $server 2>/dev/null
+  wait $server 2>/dev/null
+fi
+finish
+
+disk="${TESSIVAR_FULL_DISK_DIR:-}"
+if [ -n "$disk" ] && [ "$(df -Pk "$disk" | awk 'NR == 2 { print $4 }')" -lt 1024 ]; then
+  start "OUT with hard links on a disk that fills while it is written over: the whole result is kept"
+  # A result of about 60% of the free space: the temporary file fits, a second copy does not.
+  free=$(df -Pk "$disk" | awk 'NR == 2 { print $4 * 1024 }')
+  head -c $((free * 6 / 10 / 5)) /dev/zero | tr '\0' k > big-in.txt
+  "$emulator" "$exe" big-in.txt > big-expected.asm 2> err.txt
+  echo old > "$disk/linked.asm"; ln "$disk/linked.asm" "$disk/second.asm"
+  run 2 -o "$(windows_path "$disk/linked.asm")" big-in.txt
+  says 'the whole result is kept in '
+  one_line
+  kept=$(ls -A "$disk" | grep '\.tmp$')
+  if [ -n "$kept" ]; then same "$disk/$kept" big-expected.asm; else fail "no temporary file was kept"; fi
+  finish
+  rm -f "$disk"/linked.asm "$disk"/second.asm "$disk"/*.tmp "$disk"/.*.tmp
+else
+  echo "skip OUT with hard links on a disk that fills: TESSIVAR_FULL_DISK_DIR names no small disk" \
+    "(scripts/test-wine.sh mounts one where it may)"
+fi
 
 [ "$failures" -eq 0 ]

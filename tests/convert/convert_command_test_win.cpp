@@ -6,7 +6,8 @@
 #include <string>
 
 #include "convert/dw_notation.h"
-#include "shell/app_state.h"
+#include "shell/editor.h"
+#include "state/app_state.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
 
@@ -127,23 +128,19 @@ LRESULT CALLBACK OverstateLength(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 TEST_F(ConvertCommand, HandsOnOnlyTheBytesTheEditorCopied)
 {
     SetEditor("short");
+    HWND overstating = g_app.editor;
     g_editorProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(g_app.editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OverstateLength)));
+        SetWindowLongPtrA(overstating, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OverstateLength)));
     ASSERT_EQ(GetWindowTextLengthA(g_app.editor), 5 + kOverstatement);
 
     EXPECT_EQ(GetEditorText(g_app.editor), "short");
     RunConvertCommand(g_app.mainWindow);
-    SetWindowLongPtrA(g_app.editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editorProc));
+    // The Convert put a new editor in the subclassed one's place; should it have failed to, the
+    // subclassed one is still there and gets its own procedure back.
+    if (IsWindow(overstating))
+        SetWindowLongPtrA(overstating, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editorProc));
+    EXPECT_NE(g_app.editor, overstating);
     EXPECT_EQ(EditorText(), ConvertToDwNotation("short")) << "no NUL or padding spaces declared";
-}
-
-TEST_F(ConvertCommand, EditorTextRoundTripsHighBytes)
-{
-    const std::string text = "caf\xe9 \x80\xff\r\nline";
-    SetEditorText(g_app.editor, text);
-    EXPECT_EQ(GetEditorText(g_app.editor), text);
-    SetEditorText(g_app.editor, "");
-    EXPECT_EQ(GetEditorText(g_app.editor), "");
 }
 
 }  // namespace

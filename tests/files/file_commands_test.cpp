@@ -12,8 +12,8 @@
 #include <sddl.h>
 
 #include "convert/convert_command_win.h"
-#include "shell/app_state.h"
-#include "shell/editor_text.h"
+#include "shell/editor.h"
+#include "state/app_state.h"
 #include "tests/support/win_test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "files/file_commands.h"
-#include "shell/app_state.h"
 #include "shell/main_window.h"
+#include "state/app_state.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
 
@@ -212,57 +212,6 @@ TEST_F(StartedApp, SetsUpTheEditorsFontAndSelectionBar)
     EXPECT_EQ(format.bPitchAndFamily & 0x3, FIXED_PITCH);
     EXPECT_EQ(SendMessageA(editor, EM_GETOPTIONS, 0, 0) & ECO_SELECTIONBAR, ECO_SELECTIONBAR);
 }
-
-// Presses or releases a key for real, so that GetAsyncKeyState sees it.
-void SendKey(WORD key, bool down)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    SendInput(1, &input, sizeof input);
-}
-
-class HeldKeys {
-public:
-    explicit HeldKeys(std::vector<WORD> keys) : keys_(std::move(keys))
-    {
-        // The injected keys reach the key state a moment later, and a focus change that is still
-        // on its way may reset it to the display's real keyboard: press again until they hold.
-        for (int attempt = 0; attempt < 10 && !AllDown(); ++attempt) {
-            for (WORD key : keys_)
-                SendKey(key, true);
-            for (int i = 0; i < 20 && !AllDown(); ++i)
-                PumpMessages(10);
-        }
-        EXPECT_TRUE(AllDown());
-    }
-    ~HeldKeys()
-    {
-        for (WORD key : keys_)
-            SendKey(key, false);
-        for (int i = 0; i < 200 && AnyDown(); ++i)
-            PumpMessages(10);
-    }
-
-private:
-    bool AnyDown() const
-    {
-        for (WORD key : keys_)
-            if ((GetAsyncKeyState(key) & 0x8000) != 0)
-                return true;
-        return false;
-    }
-    bool AllDown() const
-    {
-        for (WORD key : keys_)
-            if ((GetAsyncKeyState(key) & 0x8000) == 0)
-                return false;
-        return true;
-    }
-
-    std::vector<WORD> keys_;
-};
 
 int g_f1KeyUps = 0;
 WNDPROC g_editorProc = nullptr;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
 

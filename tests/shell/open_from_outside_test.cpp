@@ -10,8 +10,9 @@
 
 #include "files/file_commands.h"
 #include "shell/app_main.h"
-#include "shell/app_state.h"
+#include "shell/editor.h"
 #include "shell/main_window.h"
+#include "state/app_state.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/app_main.h"
-#include "shell/app_state.h"
+#include "state/app_state.h"
 #include "tests/support/win_test_support.h"
 
 // What a window was created with, as the creation hook saw it.

@@ -1,6 +1,9 @@
 #include "tests/support/win_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <utility>
 
 namespace {
 ModalDriver* g_driver = nullptr;
@@ -11,6 +14,26 @@ BOOL CALLBACK CollectDialog(HWND hwnd, LPARAM lParam)
     if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd) && GetClassNameString(hwnd) == "#32770")
         found->push_back(hwnd);
     return TRUE;
+}
+
+// Presses or releases a key for real.
+void SendKey(WORD key, bool down)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof input);
+}
+
+bool IsDown(WORD key)
+{
+    return (GetKeyState(key) & 0x8000) != 0 && (GetAsyncKeyState(key) & 0x8000) != 0;
+}
+
+bool IsUp(WORD key)
+{
+    return (GetKeyState(key) & 0x8000) == 0 && (GetAsyncKeyState(key) & 0x8000) == 0;
 }
 
 // Some boxes ignore IDCANCEL and WM_CLOSE (the About box closes only by OK or SC_CLOSE); every
@@ -136,4 +159,34 @@ void CloseBoxWith(HWND box, int commandId)
 std::string MessageBoxText(HWND box)
 {
     return GetWindowTextString(GetDlgItem(box, 0xFFFF));
+}
+
+HeldKeys::HeldKeys(std::vector<WORD> keys) : keys_(std::move(keys))
+{
+    // The injected keys reach the key state a moment later, once their messages are taken from
+    // the queue, and a focus change that is still on its way may reset it to the display's real
+    // keyboard: press again until they hold.
+    for (int attempt = 0; attempt < 10 && !AllAre(true); ++attempt) {
+        for (WORD key : keys_)
+            SendKey(key, true);
+        for (int i = 0; i < 20 && !AllAre(true); ++i)
+            PumpMessages(10);
+    }
+    EXPECT_TRUE(AllAre(true)) << "the keys could not be pressed";
+}
+
+HeldKeys::~HeldKeys()
+{
+    for (auto key = keys_.rbegin(); key != keys_.rend(); ++key)
+        SendKey(*key, false);
+    for (int i = 0; i < 200 && !AllAre(false); ++i)
+        PumpMessages(10);
+}
+
+bool HeldKeys::AllAre(bool down) const
+{
+    for (WORD key : keys_)
+        if (down ? !IsDown(key) : !IsUp(key))
+            return false;
+    return true;
 }

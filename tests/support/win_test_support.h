@@ -55,3 +55,18 @@ private:
 // Actions for the common cases.
 void CloseBoxWith(HWND box, int commandId);   // posts WM_COMMAND commandId (IDOK, IDCANCEL, ...)
 std::string MessageBoxText(HWND box);          // the message box's static text (id 0xFFFF)
+
+// Presses keys for real while alive, so that both the key state the message loop reads
+// (GetKeyState) and GetAsyncKeyState show them down; releases them in the reverse order.
+class HeldKeys {
+public:
+    explicit HeldKeys(std::vector<WORD> keys);
+    ~HeldKeys();
+    HeldKeys(const HeldKeys&) = delete;
+    HeldKeys& operator=(const HeldKeys&) = delete;
+
+private:
+    bool AllAre(bool down) const;
+
+    std::vector<WORD> keys_;
+};

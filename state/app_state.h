@@ -12,7 +12,7 @@ enum class Replacement { None, Convert, Clear };
 
 struct AppState {
     HINSTANCE instance;         // InitApplication: GetModuleHandleA(NULL)
-    HICON icon;                 // InitApplication: icon 2
+    HICON icon;                 // InitApplication: icon IDI_APP
     int screenWidth;            // InitApplication: SM_CXSCREEN
     int screenHeight;           // InitApplication: SM_CYSCREEN
     int toolbarImageWidth;      // InitApplication: 64
@@ -20,21 +20,25 @@ struct AppState {
     int bandHeight;             // InitApplication: 76
     WORD verticalPadding;       // InitApplication: 14
     WORD horizontalPadding;     // InitApplication: 12
-    HBITMAP toolbarBitmap;      // InitApplication: bitmap 5
-    HBITMAP bandBitmap;         // InitApplication: bitmap 800 stretched to 16 x 76
+    HBITMAP toolbarBitmap;      // InitApplication: bitmap IDB_TOOLBAR
+    HBITMAP bandBitmap;         // InitApplication: bitmap IDB_BAND stretched to 16 x 76
     std::string filterText;     // InitApplication: MakeFileFilterText()
     std::string appTitle;       // AppMain: "Tessivar"
     HWND mainWindow;            // AppMain
-    HMENU menu;                 // AppMain: menu 10
+    HMENU menu;                 // AppMain: menu IDM_MAIN
     HWND editor;                // AppMain: CreateEditor; StreamIntoNewEditor re-creates it
     HWND toolbar;               // AddToolbarBand
     HWND tooltip;               // CreateToolbar: TB_GETTOOLTIPS
     HWND rebar;                 // MainWindowProc, WM_CREATE
     HWND statusBar;             // MainWindowProc, WM_CREATE
     DWORD progressDelay;        // InitApplication: 500 ms before a long command shows progress
-    Replacement replacement;    // Convert and Clear; Undo and Redo of them; Open forgets it
+    Replacement replacement;    // RememberReplacement: Convert and Clear; Open forgets it
     bool replacementUndone;     // Undo of the replacement: Redo may repeat it
     std::string replacedText;   // the text the replacement took away, until it is undone
 };
 
 extern AppState g_app;
+
+// Keeps `replacedText` so that Undo can put it back, until the next edit, Open or replacement.
+void RememberReplacement(Replacement replacement, std::string replacedText);
+void ForgetReplacement();

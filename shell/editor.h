@@ -1,0 +1,25 @@
+#pragma once
+// The editor: creating and setting it up, reading and setting its text, and replacing its whole
+// text (Convert, Clear, Open, Undo of the first two) in time linear in the old and the new text.
+#include <windows.h>
+#include <richedit.h>
+
+#include <string>
+
+HWND CreateEditor(HWND parent);
+// The text limit, font and options every editor gets, at start-up and when re-created.
+void SetUpEditor(HWND editor);
+// Files dropped on the main window or on the editor arrive at the main window as WM_DROPFILES.
+void AcceptDroppedFiles(HWND mainWindow, HWND editor);
+
+std::string GetEditorText(HWND editor);
+void SetEditorText(HWND editor, const std::string& text);
+
+// Streams `stream` (SF_TEXT) into a new editor, set up as at start-up, that then takes the
+// current one's place, size and focus; null streams nothing, which leaves the new editor empty.
+// When the new editor cannot be created or the stream fails, the current editor stays as it
+// was. Returns the system's or the stream's error, or 0.
+DWORD StreamIntoNewEditor(EDITSTREAM* stream);
+// Replaces the editor's text by `text` (any bytes, NUL included), showing progress. Returns 0
+// or the error that left the editor as it was.
+DWORD ReplaceEditorText(const std::string& text);

@@ -1,0 +1,198 @@
+#include "shell/editor.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <richedit.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "convert/dw_notation.h"
+#include "files/file_commands.h"
+#include "state/app_state.h"
+#include "tests/shell/whole_text_replacement.h"
+#include "tests/support/running_app.h"
+#include "tests/support/win_test_support.h"
+
+namespace {
+
+using Editor = RunningApp;
+
+TEST_F(Editor, TextRoundTripsHighBytes)
+{
+    const std::string text = "caf\xe9 \x80\xff\r\nline";
+    SetEditorText(g_app.editor, text);
+    EXPECT_EQ(GetEditorText(g_app.editor), text);
+    SetEditorText(g_app.editor, "");
+    EXPECT_EQ(GetEditorText(g_app.editor), "");
+}
+
+TEST_F(WholeTextReplacement, ConvertAndClearLeaveExactlyTheirTextInAnEditorSetUpAsAtStartUp)
+{
+    // Wine's editor takes converted text slowly: short lines keep the result small.
+    const std::string text = MakeLines(3000, 12);
+    ASSERT_EQ(ReplaceEditorText(text), 0u);
+    ASSERT_EQ(EditorText(), text);
+    const struct {
+        WPARAM command;
+        std::string expected;
+    } steps[] = {{52, ConvertToDwNotation(text)}, {50, ""}, {50, ""}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command);
+        HWND before = g_app.editor;
+        Command(step.command);
+        EXPECT_EQ(EditorText().size(), step.expected.size());
+        EXPECT_TRUE(EditorText() == step.expected) << "the editor's text differs";
+        ExpectFreshEditor(before);
+    }
+}
+
+// While alive, every rich edit control this thread tries to create is refused.
+int g_refusedEditors = 0;
+
+LRESULT CALLBACK RefuseEditor(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && GetClassNameString(reinterpret_cast<HWND>(wParam)) == "RichEdit20A") {
+        ++g_refusedEditors;
+        return 1;  // creation fails
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class RefusedEditors {
+public:
+    RefusedEditors() : hook_(SetWindowsHookExA(WH_CBT, RefuseEditor, nullptr, GetCurrentThreadId()))
+    {
+        g_refusedEditors = 0;
+        EXPECT_NE(hook_, nullptr);
+    }
+    ~RefusedEditors() { UnhookWindowsHookEx(hook_); }
+    RefusedEditors(const RefusedEditors&) = delete;
+    RefusedEditors& operator=(const RefusedEditors&) = delete;
+
+private:
+    HHOOK hook_;
+};
+
+TEST_F(WholeTextReplacement, ANewEditorRefusedLeavesTheEditorItsTextAndTheKeptTextAsTheyWere)
+{
+    const std::string original = "original text\r\nwith a second line";
+    const std::string converted = ConvertToDwNotation(original);
+    const std::string opened = ScratchFile("refused-open");
+    WriteScratchFile(opened, "text of a file");
+    const std::string saved = ScratchFile("refused-save");
+    const struct {
+        const char* what;
+        std::function<void()> prepare, run;
+        const char* notice;     // how the notice begins
+        WPARAM followUp;        // a command that must still find the kept text
+        std::string afterFollowUp;
+    } cases[] = {
+        // The kept text is still the first Convert's: nothing has been edited since.
+        {"Convert", [] { ReplaceEditorText("another text"); }, [] { Command(52); },
+         "The editor could not take the new text", 2000, original},
+        {"Clear", [] {}, [] { Command(50); }, "The editor could not take the new text", 2000, original},
+        {"Undo", [] {}, [] { Command(2000); }, "The editor could not take the new text", 2000, original},
+        {"Redo", [] { Command(2000); }, [] { Command(2001); }, "The editor could not take the new text", 2001,
+         converted},
+        {"Open", [] {}, [&] { OpenFileIntoEditor(g_app.mainWindow, opened); },
+         "The file could not be read whole; the editor keeps its text:", 2000, original},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(ReplaceEditorText(original), 0u);
+        Command(52);
+        ASSERT_EQ(EditorText(), converted);
+        c.prepare();
+        HWND editor = g_app.editor;
+        const std::string text = EditorText();
+        const AppState kept = g_app;
+
+        std::string notice;
+        HWND owner = nullptr;
+        ModalDriver driver;
+        driver.Then([&](HWND box) {
+            notice = MessageBoxText(box);
+            owner = GetWindow(box, GW_OWNER);
+            CloseBoxWith(box, IDOK);
+        });
+        {
+            RefusedEditors refused;
+            c.run();
+            EXPECT_EQ(g_refusedEditors, 1);
+        }
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(notice.rfind(c.notice, 0), 0u) << "the notice said: " << notice;
+        EXPECT_EQ(owner, g_app.mainWindow);
+
+        // Without the editor, what follows cannot be checked.
+        ASSERT_EQ(g_app.editor, editor);
+        ASSERT_TRUE(IsWindow(editor));
+        EXPECT_EQ(EditorText(), text);
+        EXPECT_EQ(g_app.replacement, kept.replacement);
+        EXPECT_EQ(g_app.replacementUndone, kept.replacementUndone);
+        EXPECT_TRUE(g_app.replacedText == kept.replacedText) << "the kept text is now: " << g_app.replacedText;
+
+        EXPECT_TRUE(SaveEditorToFile(g_app.mainWindow, saved));
+        EXPECT_EQ(ReadScratchFile(saved), text) << "Save writes the editor's real text";
+        Command(c.followUp);
+        EXPECT_EQ(EditorText(), c.afterFollowUp);
+    }
+}
+
+// Records what the status bar's first part is given, and the cursor at that moment.
+std::vector<std::string>* g_statusTexts = nullptr;
+int g_waitCursorShown = 0;
+WNDPROC g_statusBarProc = nullptr;
+
+LRESULT CALLBACK RecordStatusText(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == SB_SETTEXTA && LOBYTE(wParam) == 0 && g_statusTexts != nullptr) {
+        g_statusTexts->push_back(reinterpret_cast<const char*>(lParam));
+        g_waitCursorShown += GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
+    }
+    return CallWindowProcA(g_statusBarProc, hwnd, message, wParam, lParam);
+}
+
+std::string StatusText()
+{
+    char text[256] = {};
+    SendMessageA(g_app.statusBar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+TEST_F(WholeTextReplacement, LongCommandsShowTheirProgressWithTheWaitCursorAndClearItAfterwards)
+{
+    const std::string path = ScratchFile("progress");
+    WriteScratchFile(path, MakeLines(500));
+
+    g_app.progressDelay = 0;  // every command counts as long
+    g_statusBarProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(g_app.statusBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RecordStatusText)));
+    const struct {
+        const char* label;
+        std::function<void()> run;
+    } steps[] = {
+        {"Opening", [&] { OpenFileIntoEditor(g_app.mainWindow, path); }},
+        {"Converting", [] { Command(52); }},
+        {"Undoing", [] { Command(2000); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        std::vector<std::string> texts;
+        g_statusTexts = &texts;
+        g_waitCursorShown = 0;
+        step.run();
+        g_statusTexts = nullptr;
+        ASSERT_GE(texts.size(), 3u) << "a start, at least one step on the way, and the empty text";
+        EXPECT_EQ(texts.front().rfind(std::string(step.label) + " ... ", 0), 0u) << texts.front();
+        EXPECT_EQ(texts[texts.size() - 2], std::string(step.label) + " ... 100%");
+        EXPECT_EQ(texts.back(), "");
+        EXPECT_EQ(StatusText(), "");
+        EXPECT_EQ(g_waitCursorShown, static_cast<int>(texts.size()));
+    }
+    SetWindowLongPtrA(g_app.statusBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_statusBarProc));
+}
+
+}  // namespace
