@@ -12,10 +12,11 @@ wait_until() {
     sleep 0.2
   done
 }
-# A probe may itself wait 120 s (the editor's length: until a long command ends), after a start
-# that can stall for a while: its answer gets 660 s.
+# A probe may itself wait 120 s, after a start that can stall for a while: its answer gets 180 s.
+# A probe that died unheard is asked again by the caller (the editor's length is asked until the
+# long command has ended).
 wait_for_file() {
-  local end=$((SECONDS + 660))
+  local end=$((SECONDS + 180))
   until [ -s "$1" ]; do
     [ $SECONDS -lt $end ] || return 1
     sleep 0.2
