@@ -98,6 +98,12 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server>)
   set_tests_properties(cli.windows_output PROPERTIES LABELS wine TIMEOUT 300)
+  # The read-only cases, run as a user whom file permissions bind as they bind everyone on Windows.
+  add_test(NAME cli.windows_output.unprivileged
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-unprivileged.sh ${CMAKE_BINARY_DIR}
+                   ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server> unprivileged)
+  set_tests_properties(cli.windows_output.unprivileged PROPERTIES LABELS "wine;unprivileged" TIMEOUT 600)
 endif()
 
 # `cmake --install` puts the converter and its manual page under the prefix.
