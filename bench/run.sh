@@ -27,6 +27,11 @@ done
 
 echo "== command-line converter vs xxd -i, 64 MB file, output to /dev/null and to a file"
 "$b/make_text" 64 lines > "$work/text.txt"
+# A UTF-8 text with a character outside ASCII about every 220 bytes: cut at a character boundary,
+# so that --from auto, the default, takes it.
+while [ "$(tail -c 1 "$work/text.txt" | od -An -tu1 | tr -d ' ')" -ge 128 ]; do
+  head -c -1 "$work/text.txt" > "$work/cut.txt" && mv "$work/cut.txt" "$work/text.txt"
+done
 seconds() { start=$(date +%s.%N); "$@"; end=$(date +%s.%N); echo "$end - $start" | bc; }
 took=$(seconds sh -c "'$cli' '$work/text.txt' >/dev/null")
 xxd=$(seconds sh -c "xxd -i '$work/text.txt' >/dev/null")
@@ -34,6 +39,14 @@ echo "tessivar-cli ${took}s ($(echo "scale=0; 64 / $took" | bc) MiB/s of input),
 took=$(seconds sh -c "'$cli' -o '$work/out.asm' '$work/text.txt'")
 xxd=$(seconds sh -c "xxd -i '$work/text.txt' >'$work/out.h'")
 echo "to files: tessivar-cli ${took}s ($(echo "scale=0; 64 / $took" | bc) MiB/s), xxd -i ${xxd}s: $(echo "scale=1; $xxd / $took" | bc)x"
-/usr/bin/time -f "tessivar-cli peak resident memory: %M KiB" "$cli" "$work/text.txt" >/dev/null
+echo "== --from auto and utf-8 against --from bytes, the same 64 MB mostly-ASCII UTF-8 text to /dev/null"
+for from in bytes auto utf-8; do
+  took=$(seconds sh -c "'$cli' --from $from '$work/text.txt' >/dev/null")
+  eval "took_$(echo $from | tr -d -)=$took"
+  echo "--from $from: ${took}s ($(echo "scale=0; 64 / $took" | bc) MiB/s)"
+done
+echo "speed against --from bytes: auto $(echo "scale=2; $took_bytes / $took_auto" | bc), utf-8 $(echo "scale=2; $took_bytes / $took_utf8" | bc)"
+/usr/bin/time -f "tessivar-cli peak resident memory: %M KiB (--from auto)" "$cli" "$work/text.txt" >/dev/null
+/usr/bin/time -f "tessivar-cli --from bytes peak resident memory: %M KiB" "$cli" --from bytes "$work/text.txt" >/dev/null
 /usr/bin/time -f "tessivar-cli --decode peak resident memory: %M KiB" \
   "$cli" --decode "$work/out.asm" >/dev/null

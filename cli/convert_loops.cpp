@@ -6,9 +6,9 @@
 
 #include "cli/exit_status.h"
 #include "cli/messages.h"
+#include "cli/text_source.h"
 #include "convert/dw_decode.h"
 #include "convert/dw_notation.h"
-#include "convert/wide_text.h"
 
 namespace {
 
@@ -27,39 +27,36 @@ int RefuseText(const std::vector<char>& chunk, size_t length, const Options& opt
     return kExitDone;
 }
 
-struct Conversion {
-    int itemsOnLine = 0;
-    WideDwWriter wide;
-    std::vector<char> items;   // one chunk's items, byte for byte
-    std::string wideItems;     // one chunk's items with --from
-};
-
-// Converts one chunk; the count of items on the current word line carries over to the next chunk.
-int ConvertChunk(const Options& options, const std::vector<char>& chunk, size_t length, Conversion* conversion,
-                 Output* output)
+int WriteItems(const TextSource& source, size_t length, Output* output)
 {
-    if (!options.hasEncoding) {
-        const char* end = WriteDwItems(chunk.data(), length, &conversion->itemsOnLine, conversion->items.data());
-        return WriteOutput(output, conversion->items.data(), static_cast<size_t>(end - conversion->items.data()));
-    }
-    uint64_t errorOffset = 0;
-    conversion->wideItems.clear();
-    if (!WriteWideDwItems(&conversion->wide, chunk.data(), length, &conversion->wideItems, &errorOffset)) {
-        return Refuse(*output, "malformed UTF-8 at byte offset " + std::to_string(errorOffset));
-    }
-    return WriteOutput(output, conversion->wideItems.data(), conversion->wideItems.size());
+    return WriteOutput(output, source.items.data(), length);
 }
 
-int WriteClosing(const Options& options, const Conversion& conversion, Output* output)
+int WriteClosing(TextSource* source, Output* output)
 {
-    uint64_t errorOffset = 0;
-    if (options.hasEncoding && !FinishWideDwItems(&conversion.wide, &errorOffset)) {
-        return Refuse(*output, "malformed UTF-8 at byte offset " + std::to_string(errorOffset) +
-                                   ": the input ends inside a character");
+    size_t length = 0;
+    std::string refusal;
+    if (!FinishText(source, &length, &refusal)) {
+        return Refuse(*output, refusal);
+    }
+    int status = WriteItems(*source, length, output);
+    if (status != kExitDone) {
+        return status;
     }
     char tail[kDwTailLength];
     WriteDwTail(tail);
     return WriteOutput(output, tail, sizeof tail);
+}
+
+// Reads the next chunk onto the end of this one, for --from auto to decide on.
+int ReadOnto(Input* input, std::vector<char>* chunk, size_t* length, std::vector<char>* spare)
+{
+    size_t more = 0;
+    const int status = ReadChunk(input, spare, &more);
+    chunk->resize(*length);
+    chunk->insert(chunk->end(), spare->begin(), spare->begin() + static_cast<ptrdiff_t>(more));
+    *length += more;
+    return status;
 }
 
 int WriteHeader(const Options& options, Output* output)
@@ -69,11 +66,37 @@ int WriteHeader(const Options& options, Output* output)
     return WriteOutput(output, header.data(), header.size());
 }
 
+const char* NameOfWordEncoding(WordEncoding encoding)
+{
+    switch (encoding) {
+    case WordEncoding::Utf8: return "UTF-8";
+    case WordEncoding::Utf16Le: return "UTF-16 LE";
+    case WordEncoding::Utf16Be: return "UTF-16 BE";
+    default: return "bytes";
+    }
+}
+
+int RefuseNotation(const Options& options, const Input& input, const DwDecoder& decoder, const Output& output)
+{
+    if (decoder.wordRefused) {
+        return Refuse(output, "the words of " + input.name + " cannot be written as " +
+                                  NameOfWordEncoding(options.to) + ": " + decoder.error);
+    }
+    return Refuse(output, input.name + " is not DW notation: " + decoder.error);
+}
+
 }  // namespace
 
 int ConvertStream(const Options& options, Input* input, Output* output)
 {
+    TextSource source;
+    std::string why;
+    if (!StartTextSource(options.from, &source, &why)) {
+        return Report(kExitTrouble, "unknown encoding \"cp" + std::to_string(options.from.codePage) +
+                                        "\" for --from: " + why);
+    }
     std::vector<char> chunk(kChunkSize);
+    std::vector<char> spare(kChunkSize);
     size_t length = 0;
     int status = ReadChunk(input, &chunk, &length);
     if (status == kExitDone) {
@@ -85,13 +108,23 @@ int ConvertStream(const Options& options, Input* input, Output* output)
     if (status == kExitDone) {
         status = WriteHeader(options, output);
     }
-    Conversion conversion;
-    conversion.items.resize(4 * kChunkSize + 4 * (kChunkSize / kDwItemsPerLine + 1) + kDwWriteSlack);
-    StartWideDwWriter(&conversion.wide, options.encoding);
     uint64_t accepted = 0;
     while (status == kExitDone && length > 0) {
-        status = ConvertChunk(options, chunk, length, &conversion, output);
+        bool ended = length < kChunkSize;
+        if (!ended && NeedsMoreToDecide(source, chunk.data(), length)) {
+            status = ReadOnto(input, &chunk, &length, &spare);
+            ended = length < 2 * kChunkSize;
+        }
+        size_t itemsLength = 0;
+        std::string refusal;
+        if (status == kExitDone && !ConvertText(&source, chunk.data(), length, ended, &itemsLength, &refusal)) {
+            status = Refuse(*output, refusal);
+        }
+        if (status == kExitDone) {
+            status = WriteItems(source, itemsLength, output);
+        }
         accepted += length;
+        chunk.resize(kChunkSize);
         if (status == kExitDone) {
             status = ReadChunk(input, &chunk, &length);
         }
@@ -99,7 +132,11 @@ int ConvertStream(const Options& options, Input* input, Output* output)
             status = ReleaseIfAccepted(accepted, length, output);
         }
     }
-    return status == kExitDone ? WriteClosing(options, conversion, output) : status;
+    if (status == kExitDone) {
+        status = WriteClosing(&source, output);
+    }
+    StopTextSource(&source);
+    return status;
 }
 
 int DecodeStream(const Options& options, Input* input, Output* output)
@@ -111,13 +148,13 @@ int DecodeStream(const Options& options, Input* input, Output* output)
         status = OpenOutput(options.outputPath, output);
     }
     DwDecoder decoder;
-    StartDwDecoder(&decoder);
+    StartDwDecoderTo(&decoder, options.to);
     std::string bytes;
     uint64_t accepted = 0;
     while (status == kExitDone && length > 0) {
         bytes.clear();
         if (!DecodeDwChunk(&decoder, chunk.data(), length, &bytes)) {
-            return Refuse(*output, input->name + " is not DW notation: " + decoder.error);
+            return RefuseNotation(options, *input, decoder, *output);
         }
         status = WriteOutput(output, bytes.data(), bytes.size());
         accepted += length;
@@ -133,7 +170,7 @@ int DecodeStream(const Options& options, Input* input, Output* output)
     }
     bytes.clear();
     if (!FinishDwDecoder(&decoder, &bytes)) {
-        return Refuse(*output, input->name + " is not DW notation: " + decoder.error);
+        return RefuseNotation(options, *input, decoder, *output);
     }
     return WriteOutput(output, bytes.data(), bytes.size());
 }

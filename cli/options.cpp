@@ -47,10 +47,16 @@ int ParseValueOption(Options* options, const std::string& name, const std::strin
         }
         options->label = value;
         options->hasLabel = true;
-    } else if (!ParseTextEncoding(value, &options->encoding)) {
-        return Refuse(message, "unknown encoding \"" + value + "\" for --from (utf-8, cp1252 or latin1)");
+    } else if (name == "--from") {
+        if (!ParseSource(value, &options->from)) {
+            return Refuse(message, "unknown encoding \"" + value +
+                                       "\" for --from (auto, utf-8, utf-16le, utf-16be, latin1, cpNNNN or bytes)");
+        }
+        options->hasFrom = true;
+    } else if (!ParseWordEncoding(value, &options->to)) {
+        return Refuse(message, "unknown encoding \"" + value + "\" for --to (utf-8, utf-16le, utf-16be or bytes)");
     } else {
-        options->hasEncoding = true;
+        options->hasTo = true;
     }
     return kExitDone;
 }
@@ -94,7 +100,7 @@ int ParseArguments(const std::vector<std::string>& args, Options* options, std::
         }
         int status = kExitDone;
         bool matched = false;
-        for (const char* name : {"-o", "--label", "--from"}) {
+        for (const char* name : {"-o", "--label", "--from", "--to"}) {
             std::string value;
             if (!TakeValue(args, &i, name, &value, &matched)) {
                 return Refuse(message, std::string("option ") + name + " needs a value");
@@ -111,8 +117,30 @@ int ParseArguments(const std::vector<std::string>& args, Options* options, std::
             return status;
         }
     }
-    if (options->decode && (options->hasLabel || options->hasEncoding || options->force)) {
+    if (options->decode && (options->hasLabel || options->hasFrom || options->force)) {
         return Refuse(message, "--decode takes none of --label, --from and --force");
     }
+    if (options->hasTo && !options->decode) {
+        return Refuse(message, "--to goes with --decode (--from names the encoding of a text to convert)");
+    }
     return kExitDone;
+}
+
+bool ParseSource(const std::string& name, Source* source)
+{
+    if (name == "bytes") {
+        source->kind = SourceKind::Bytes;
+        return true;
+    }
+    if (name.size() > 2 && name.size() <= 7 && name.compare(0, 2, "cp") == 0 &&
+        name.find_first_not_of("0123456789", 2) == std::string::npos && name[2] != '0') {
+        source->kind = SourceKind::CodePage;
+        source->codePage = static_cast<unsigned>(std::stoul(name.substr(2)));
+        return true;
+    }
+    if (ParseInputEncoding(name, &source->encoding)) {
+        source->kind = SourceKind::Decoder;
+        return true;
+    }
+    return false;
 }

@@ -4,8 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "convert/dw_decode.h"
 #include "convert/dw_notation.h"
-#include "convert/wide_text.h"
+#include "convert/text_decode.h"
+
+// What --from names: a decoder of our own, a code page of the system's, or the classic widening
+// of each byte.
+enum class SourceKind { Decoder, CodePage, Bytes };
+
+struct Source {
+    SourceKind kind = SourceKind::Decoder;
+    InputEncoding encoding = InputEncoding::Auto;
+    unsigned codePage = 0;
+};
 
 struct Options {
     std::string inputPath = "-";
@@ -15,10 +26,14 @@ struct Options {
     bool decode = false;
     bool help = false;
     bool version = false;
-    bool hasEncoding = false;
+    bool hasFrom = false;
+    bool hasTo = false;
     bool hasLabel = false;
-    TextEncoding encoding = TextEncoding::Latin1;
+    Source from;
+    WordEncoding to = WordEncoding::Utf8;
 };
 
 // args[0] is the program's name. Returns kExitDone, or kExitTrouble with the reason in *message.
 int ParseArguments(const std::vector<std::string>& args, Options* options, std::string* message);
+// "auto", "utf-8", "utf-16le", "utf-16be", "latin1", "bytes" or "cpNNNN".
+bool ParseSource(const std::string& name, Source* source);

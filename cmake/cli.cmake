@@ -3,16 +3,19 @@
 # half is a file of its own, picked here.
 set(TESSIVAR_CLI_SOURCES
     cli/convert_loops.cpp cli/hold_back.cpp cli/input.cpp cli/label_rules.cpp
-    cli/messages.cpp cli/options.cpp cli/output.cpp cli/output_paths.cpp cli/run.cpp cli/usage.cpp)
+    cli/messages.cpp cli/options.cpp cli/output.cpp cli/output_paths.cpp cli/run.cpp cli/text_source.cpp
+    cli/usage.cpp)
 if(WIN32)
   list(APPEND TESSIVAR_CLI_SOURCES
-       cli/console_win.cpp cli/file_io_win.cpp cli/messages_win.cpp cli/output_win.cpp cli/utf16_win.cpp
+       cli/code_page_win.cpp cli/console_win.cpp cli/file_io_win.cpp cli/messages_win.cpp cli/output_win.cpp
+       cli/utf16_win.cpp
        # The same safe replacement as File > Save.
        files/safe_replace_win.cpp)
   set(TESSIVAR_CLI_MAIN cli/main_win.cpp)
 else()
   list(APPEND TESSIVAR_CLI_SOURCES
-       cli/copy_back.cpp cli/file_io_posix.cpp cli/messages_posix.cpp cli/output_posix.cpp cli/signals_posix.cpp)
+       cli/code_page_posix.cpp cli/copy_back.cpp cli/file_io_posix.cpp cli/messages_posix.cpp cli/output_posix.cpp
+       cli/signals_posix.cpp)
   set(TESSIVAR_CLI_MAIN cli/main_posix.cpp)
 endif()
 list(TRANSFORM TESSIVAR_CLI_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
@@ -95,6 +98,12 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server>)
   set_tests_properties(cli.windows_output PROPERTIES LABELS wine TIMEOUT 300)
+  # The read-only cases, run as a user whom file permissions bind as they bind everyone on Windows.
+  add_test(NAME cli.windows_output.unprivileged
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-unprivileged.sh ${CMAKE_BINARY_DIR}
+                   ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server> unprivileged)
+  set_tests_properties(cli.windows_output.unprivileged PROPERTIES LABELS "wine;unprivileged" TIMEOUT 600)
 endif()
 
 # `cmake --install` puts the converter and its manual page under the prefix.

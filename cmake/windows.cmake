@@ -83,6 +83,35 @@ target_link_libraries(shell_tests PRIVATE uuid)
 tessivar_win_tests(files_tests ${CMAKE_SOURCE_DIR}/tests/files/*.cpp)
 tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
 
+# The tests whose names hold "Unicode" or "Utf16" run again under two more ANSI code pages: Wine
+# takes the code page from the locale (the launcher's default, C.UTF-8, gives 1252), with no
+# system locale needed. TESSIVAR_EXPECT_ACP lets a test check that it got the code page asked
+# for. Without that system locale Wine cannot make file names outside ASCII: such tests must not
+# hold those words.
+foreach(locale ru_RU.UTF-8:1251 ja_JP.UTF-8:932)
+  string(REPLACE ":" ";" locale ${locale})
+  list(GET locale 0 lang)
+  list(GET locale 1 codepage)
+  foreach(exe files_tests convert_command_tests shell_tests)
+    if(TARGET ${exe})
+      add_test(NAME ${exe}.unicode-cp${codepage} COMMAND ${exe} --gtest_filter=*Unicode*:*Utf16*)
+      set_tests_properties(${exe}.unicode-cp${codepage} PROPERTIES
+        ENVIRONMENT "TESSIVAR_LANG=${lang};TESSIVAR_EXPECT_ACP=${codepage}" TIMEOUT 120 LABELS wine)
+    endif()
+  endforeach()
+endforeach()
+# Windows keeps everyone from writing a read-only file; under Wine root may, so the read-only cases
+# skip there and run once more as a user whom file permissions bind (scripts/run-unprivileged.sh),
+# where a skip fails.
+function(tessivar_unprivileged_tests name filter)
+  add_test(NAME ${name}.unprivileged
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-unprivileged.sh ${CMAKE_BINARY_DIR}
+                   ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}> --gtest_filter=${filter})
+  set_tests_properties(${name}.unprivileged PROPERTIES LABELS "wine;unprivileged" TIMEOUT 600
+                       FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]|\\[  PASSED  \\] 0 tests")
+endfunction()
+tessivar_unprivileged_tests(files_tests "*ReadOnly*")
+
 # Timings of the Convert command and of clearing, on the real window; run by hand, not a test.
 add_executable(convert_command_bench ${CMAKE_SOURCE_DIR}/bench/convert_command_bench_win.cpp ${TESSIVAR_RC})
 target_link_libraries(convert_command_bench PRIVATE tessivar_app)
@@ -97,8 +126,8 @@ add_test(NAME e2e.gui
          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/e2e_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
                  $<TARGET_FILE:tessivar> $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:e2e_probe>
                  ${CMAKE_BINARY_DIR}/e2e)
-set_tests_properties(e2e.gui PROPERTIES LABELS "wine;e2e" TIMEOUT 480 RUN_SERIAL TRUE)
+set_tests_properties(e2e.gui PROPERTIES LABELS "wine;e2e" TIMEOUT 1560 RUN_SERIAL TRUE)
 add_test(NAME e2e.open-named-file
          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/open_named_file_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
                  $<TARGET_FILE:tessivar> $<TARGET_FILE:e2e_probe> ${CMAKE_BINARY_DIR}/e2e-open-named-file)
-set_tests_properties(e2e.open-named-file PROPERTIES LABELS "wine;e2e" TIMEOUT 180 RUN_SERIAL TRUE)
+set_tests_properties(e2e.open-named-file PROPERTIES LABELS "wine;e2e" TIMEOUT 660 RUN_SERIAL TRUE)

@@ -6,6 +6,17 @@ namespace {
 
 enum Stage { kExpectData, kExpectAlign, kExpectLabel, kWordLines, kAfterCode };
 
+struct WordEncodingName {
+    WordEncoding encoding;
+    const char* name;
+};
+const WordEncodingName kWordEncodingNames[] = {
+    {WordEncoding::Bytes, "bytes"},
+    {WordEncoding::Utf8, "utf-8"},
+    {WordEncoding::Utf16Le, "utf-16le"},
+    {WordEncoding::Utf16Be, "utf-16be"},
+};
+
 // A line this long is not something the converter writes; refusing it keeps memory bounded.
 constexpr size_t kLongestLine = 1 << 20;
 
@@ -23,17 +34,114 @@ size_t SkipBlanks(const std::string& line, size_t at)
     return at;
 }
 
-void HoldItem(DwDecoder* decoder, unsigned char value, std::string* out)
+bool FailLine(DwDecoder* decoder, size_t line, const std::string& what)
 {
-    if (decoder->heldCount == 2) {
-        *out += static_cast<char>(decoder->held[0]);
-        decoder->held[0] = decoder->held[1];
-        decoder->heldCount = 1;
-    }
-    decoder->held[decoder->heldCount++] = value;
+    decoder->error = "line " + std::to_string(line) + ": " + what;
+    decoder->wordRefused = true;
+    return false;
 }
 
-// One item at line[*at]: a byte between double quotes, or a decimal byte value.
+bool IsHighSurrogate(unsigned word)
+{
+    return word >= 0xD800 && word <= 0xDBFF;
+}
+
+bool IsLowSurrogate(unsigned word)
+{
+    return word >= 0xDC00 && word <= 0xDFFF;
+}
+
+void PutUtf8(uint32_t codePoint, std::string* out)
+{
+    if (codePoint < 0x80) {
+        *out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        *out += static_cast<char>(0xC0 | codePoint >> 6);
+        *out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        *out += static_cast<char>(0xE0 | codePoint >> 12);
+        *out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+        *out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        *out += static_cast<char>(0xF0 | codePoint >> 18);
+        *out += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
+        *out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
+        *out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+}
+
+bool RefuseLoneSurrogate(DwDecoder* decoder, unsigned word, size_t line)
+{
+    return FailLine(decoder, line, "the word " + std::to_string(word) +
+                                       " is half of a surrogate pair without its other half, which UTF-8 cannot "
+                                       "hold; UTF-16 keeps every word");
+}
+
+// Surrogate pairs become one character; a half without its other half is refused rather than
+// replaced, so that nothing of the text is lost unnoticed.
+bool PutWordAsUtf8(DwDecoder* decoder, unsigned word, size_t line, std::string* out)
+{
+    if (decoder->highSurrogate >= 0) {
+        const unsigned high = static_cast<unsigned>(decoder->highSurrogate);
+        if (!IsLowSurrogate(word)) {
+            return RefuseLoneSurrogate(decoder, high, decoder->highSurrogateLine);
+        }
+        decoder->highSurrogate = -1;
+        PutUtf8(0x10000 + ((high - 0xD800) << 10) + (word - 0xDC00), out);
+        return true;
+    }
+    if (IsHighSurrogate(word)) {
+        decoder->highSurrogate = static_cast<int>(word);
+        decoder->highSurrogateLine = line;
+        return true;
+    }
+    if (IsLowSurrogate(word)) {
+        return RefuseLoneSurrogate(decoder, word, line);
+    }
+    PutUtf8(word, out);
+    return true;
+}
+
+bool PutWord(DwDecoder* decoder, unsigned word, size_t line, std::string* out)
+{
+    switch (decoder->encoding) {
+    case WordEncoding::Utf8: return PutWordAsUtf8(decoder, word, line, out);
+    case WordEncoding::Utf16Le:
+        *out += static_cast<char>(word & 0xFF);
+        *out += static_cast<char>(word >> 8);
+        return true;
+    case WordEncoding::Utf16Be:
+        *out += static_cast<char>(word >> 8);
+        *out += static_cast<char>(word & 0xFF);
+        return true;
+    default:
+        *out += static_cast<char>(word);
+        return true;
+    }
+}
+
+bool HoldItem(DwDecoder* decoder, unsigned word, std::string* out)
+{
+    if (decoder->heldCount == 2) {
+        if (!PutWord(decoder, decoder->held[0], decoder->heldLine[0], out)) {
+            return false;
+        }
+        decoder->held[0] = decoder->held[1];
+        decoder->heldLine[0] = decoder->heldLine[1];
+        decoder->heldCount = 1;
+    }
+    decoder->held[decoder->heldCount] = static_cast<uint16_t>(word);
+    decoder->heldLine[decoder->heldCount++] = decoder->lineNumber;
+    return true;
+}
+
+bool RefuseWideWord(DwDecoder* decoder, unsigned value, size_t column)
+{
+    return FailLine(decoder, decoder->lineNumber, "the word " + std::to_string(value) + " at column " +
+                                                      std::to_string(column) + " is above 255, so it is no byte");
+}
+
+// One item at line[*at]: a byte between double quotes, or a decimal word value.
 bool ParseItem(DwDecoder* decoder, const std::string& line, size_t* at, std::string* out)
 {
     size_t i = SkipBlanks(line, *at);
@@ -42,25 +150,26 @@ bool ParseItem(DwDecoder* decoder, const std::string& line, size_t* at, std::str
                                  "); it is written as the number 34");
     }
     if (i + 2 < line.size() && line[i] == '"' && line[i + 2] == '"') {
-        HoldItem(decoder, static_cast<unsigned char>(line[i + 1]), out);
         *at = i + 3;
-        return true;
+        return HoldItem(decoder, static_cast<unsigned char>(line[i + 1]), out);
     }
     unsigned value = 0;
     const size_t digitsStart = i;
-    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && value <= 255) {
+    while (i < line.size() && std::isdigit(static_cast<unsigned char>(line[i])) && value <= 0xFFFF) {
         value = value * 10 + static_cast<unsigned>(line[i] - '0');
         ++i;
     }
     if (i == digitsStart) {
         return Fail(decoder, "expected a quoted character or a number at column " + std::to_string(i + 1));
     }
-    if (value > 255) {
-        return Fail(decoder, "item at column " + std::to_string(digitsStart + 1) + " is not a byte value (0 to 255)");
+    if (value > 0xFFFF) {
+        return Fail(decoder, "item at column " + std::to_string(digitsStart + 1) + " is not a word value (0 to 65535)");
     }
-    HoldItem(decoder, static_cast<unsigned char>(value), out);
+    if (value > 255 && decoder->encoding == WordEncoding::Bytes) {
+        return RefuseWideWord(decoder, value, digitsStart + 1);
+    }
     *at = i;
-    return true;
+    return HoldItem(decoder, value, out);
 }
 
 bool IsWordDirective(const std::string& line)
@@ -76,9 +185,11 @@ bool DecodeWordLine(DwDecoder* decoder, const std::string& line, std::string* ou
     }
     if (decoder->sawWordLine && decoder->heldCount == 2) {
         // The previous line's last two items were text after all.
-        *out += static_cast<char>(decoder->held[0]);
-        *out += static_cast<char>(decoder->held[1]);
         decoder->heldCount = 0;
+        if (!PutWord(decoder, decoder->held[0], decoder->heldLine[0], out) ||
+            !PutWord(decoder, decoder->held[1], decoder->heldLine[1], out)) {
+            return false;
+        }
     }
     decoder->sawWordLine = true;
     size_t at = 2;
@@ -139,10 +250,28 @@ bool TakeLine(DwDecoder* decoder, std::string* out)
 
 }  // namespace
 
+bool ParseWordEncoding(const std::string& name, WordEncoding* encoding)
+{
+    for (const WordEncodingName& known : kWordEncodingNames) {
+        if (name == known.name) {
+            *encoding = known.encoding;
+            return true;
+        }
+    }
+    return false;
+}
+
 void StartDwDecoder(DwDecoder* decoder)
 {
+    StartDwDecoderTo(decoder, WordEncoding::Bytes);
+}
+
+void StartDwDecoderTo(DwDecoder* decoder, WordEncoding encoding)
+{
     *decoder = DwDecoder{};
+    decoder->encoding = encoding;
     decoder->stage = kExpectData;
+    decoder->highSurrogate = -1;
 }
 
 bool DecodeDwChunk(DwDecoder* decoder, const char* data, size_t length, std::string* out)
@@ -171,6 +300,9 @@ bool FinishDwDecoder(DwDecoder* decoder, std::string* out)
     if (decoder->stage != kAfterCode) {
         ++decoder->lineNumber;
         return Fail(decoder, "the notation ends before \".code\"");
+    }
+    if (decoder->highSurrogate >= 0) {
+        return RefuseLoneSurrogate(decoder, static_cast<unsigned>(decoder->highSurrogate), decoder->highSurrogateLine);
     }
     return true;
 }

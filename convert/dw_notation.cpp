@@ -4,22 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__i386__) || defined(__x86_64__)
-#define TESSIVAR_X86_VECTORS 1
-#include <emmintrin.h>
-#include <tmmintrin.h>
-// Each vector routine names what it needs, so that the 32-bit tree, built for processors without
-// SSE2, carries them too and picks one at run time.
-#define WITH_SSE2 __attribute__((target("sse2")))
-#define WITH_SSSE3 __attribute__((target("ssse3")))
-#if defined(__i386__)
-// 32-bit Windows calls a window procedure with the stack only 4-byte aligned, while vectors are
-// spilled to it with aligned moves: the routines that the plain code calls realign it.
-#define FROM_PLAIN_CODE __attribute__((force_align_arg_pointer))
-#else
-#define FROM_PLAIN_CODE
-#endif
-#endif
+#include "convert/x86_vectors.h"
 
 const char kDwPlaceholderLabel[] = "[rename me]";
 
@@ -471,6 +456,28 @@ FROM_PLAIN_CODE WITH_SSSE3 char* WriteWordLinesSsse3(const unsigned char* text, 
     return lines == 1 ? WriteWordLineSsse3(text, out) : out;
 }
 
+// Items that do not fill a word line, four at a time: text that arrives in short runs (UTF-16
+// text between its characters outside ASCII) spends much of its time here. Loads never reach past
+// the run's end.
+FROM_PLAIN_CODE WITH_SSSE3 char* WriteItemsSsse3(const unsigned char* text, size_t length, char* out)
+{
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        out = WriteGroups(SpreadGroups(Load16(text + i)), 0, 4, out);
+    }
+    if (i + 8 <= length) {
+        out = WriteGroups(SpreadGroups(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + i))), 0, 2, out);
+        i += 8;
+    }
+    if (i + 4 <= length) {
+        int four;
+        std::memcpy(&four, text + i, 4);
+        out = WriteGroup(SpreadGroups(_mm_cvtsi32_si128(four)), 0, out);
+        i += 4;
+    }
+    return WriteItemsOneByOne(text + i, length - i, out);
+}
+
 #endif
 
 char* WriteWordLinesOneByOne(const unsigned char* text, size_t lines, char* out)
@@ -512,6 +519,17 @@ size_t CountShortfall(const unsigned char* text, size_t length)
     return CountShortfallOneByOne(text, length);
 }
 
+// Fewer items than a word line holds, with the line writer's own means.
+char* WriteItems(const unsigned char* text, size_t length, char* out)
+{
+#if defined(TESSIVAR_X86_VECTORS)
+    if (FastestLineWriter() == DwLineWriter::Ssse3) {
+        return WriteItemsSsse3(text, length, out);
+    }
+#endif
+    return WriteItemsOneByOne(text, length, out);
+}
+
 char* WriteWordLines(DwLineWriter writer, const unsigned char* text, size_t lines, char* out)
 {
     switch (writer) {
@@ -551,7 +569,7 @@ char* WriteDwItems(const char* text, size_t length, int* itemsOnLine, char* out)
     if (*itemsOnLine > 0) {
         const size_t room = static_cast<size_t>(kDwItemsPerLine - *itemsOnLine);
         done = length < room ? length : room;
-        out = WriteItemsOneByOne(bytes, done, out);
+        out = WriteItems(bytes, done, out);
         *itemsOnLine += static_cast<int>(done);
         if (*itemsOnLine < kDwItemsPerLine) {
             return out;
@@ -563,7 +581,7 @@ char* WriteDwItems(const char* text, size_t length, int* itemsOnLine, char* out)
     out = WriteWordLines(FastestLineWriter(), bytes + done, lines, out);
     done += lines * kDwItemsPerLine;
     *itemsOnLine = static_cast<int>(length - done);
-    return WriteItemsOneByOne(bytes + done, length - done, out);
+    return WriteItems(bytes + done, length - done, out);
 }
 
 bool DwLineWriterRuns(DwLineWriter writer)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "convert/dw_notation.h"
+#include "convert/plain_items.h"
 
 namespace {
 
@@ -11,45 +12,102 @@ bool IsQuotedUnit(char16_t unit)
     return unit >= 0x20 && unit <= 0x7E && unit != '"';
 }
 
-size_t DigitCount(unsigned value)
-{
-    size_t digits = 1;
-    for (; value >= 10; value /= 10) {
-        ++digits;
-    }
-    return digits;
-}
-
 size_t MeasureItem(char16_t unit)
 {
-    return IsQuotedUnit(unit) ? 3 : DigitCount(unit);
+    if (IsQuotedUnit(unit)) {
+        return 3;
+    }
+    return unit < 10 ? 1 : unit < 100 ? 2 : unit < 1000 ? 3 : unit < 10000 ? 4 : 5;
 }
 
-char* WriteItem(char16_t unit, char* out)
+char* WriteNumber(unsigned value, char* out)
 {
-    if (IsQuotedUnit(unit)) {
-        out[0] = '"';
-        out[1] = static_cast<char>(unit);
-        out[2] = '"';
-        return out + 3;
-    }
-    const size_t digits = DigitCount(unit);
-    unsigned value = unit;
+    const size_t digits = MeasureItem(static_cast<char16_t>(value));
     for (size_t i = digits; i > 0; --i, value /= 10) {
         out[i - 1] = static_cast<char>('0' + value % 10);
     }
     return out + digits;
 }
 
-char* WriteSeparator(int* itemsOnLine, char* out)
+// Units are narrowed this many at a time.
+constexpr size_t kNarrowBlock = 4096;
+
+// Returns the number of units that are not plain.
+size_t NarrowUnitsOneByOne(const char16_t* units, size_t count, char* bytes, char16_t* others)
 {
-    if (++*itemsOnLine < kDwItemsPerLine) {
-        *out = ',';
-        return out + 1;
+    size_t otherCount = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const bool plain = IsPlainUnit(units[i]);
+        bytes[i] = plain ? static_cast<char>(units[i]) : kDwStandIn;
+        if (!plain) {
+            others[otherCount++] = units[i];
+        }
     }
-    *itemsOnLine = 0;
-    std::memcpy(out, "\r\ndw ", 5);
-    return out + 5;
+    return otherCount;
+}
+
+#if defined(TESSIVAR_X86_VECTORS)
+
+WITH_SSE2 __m128i LoadUnits(const char16_t* units)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+}
+
+// Packing saturates: a unit above 255 becomes 255 and one of 0x8000 and up becomes 0, both of
+// which are not plain, so the bytes are plain exactly where the units are.
+FROM_PLAIN_CODE WITH_SSE2 size_t NarrowUnitsSse2(const char16_t* units, size_t count, char* bytes, char16_t* others)
+{
+    size_t otherCount = 0;
+    size_t i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m128i packed = _mm_packus_epi16(LoadUnits(units + i), LoadUnits(units + i + 8));
+        const __m128i plain = MarkPlainBytes(packed);
+        const __m128i narrowed =
+            _mm_or_si128(_mm_and_si128(plain, packed), _mm_andnot_si128(plain, _mm_set1_epi8(kDwStandIn)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), narrowed);
+        for (unsigned rest = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF; rest != 0; rest &= rest - 1) {
+            others[otherCount++] = units[i + static_cast<size_t>(__builtin_ctz(rest))];
+        }
+    }
+    return otherCount + NarrowUnitsOneByOne(units + i, count - i, bytes + i, others + otherCount);
+}
+
+#endif
+
+size_t NarrowUnits(const char16_t* units, size_t count, char* bytes, char16_t* others)
+{
+#if defined(TESSIVAR_X86_VECTORS)
+    if (UsePlainVectors()) {
+        return NarrowUnitsSse2(units, count, bytes, others);
+    }
+#endif
+    return NarrowUnitsOneByOne(units, count, bytes, others);
+}
+
+// Copies in whole words, up to seven bytes past the end: within the writers' slack.
+void CopyShort(char* out, const char* from, size_t length)
+{
+    for (size_t i = 0; i < length; i += 8) {
+        std::memcpy(out + i, from + i, 8);
+    }
+}
+
+// A word line's worth of items, or less, as the byte converter wrote them: each stand-in's quoted
+// item gives way to the number of the unit it stands for.
+char* ReplaceStandIns(const char* items, size_t length, const char16_t** others, char* out)
+{
+    for (size_t at = 0; at < length;) {
+        const char* standIn = static_cast<const char*>(std::memchr(items + at, kDwStandIn, length - at));
+        const size_t quote = standIn == nullptr ? length : static_cast<size_t>(standIn - items) - 1;
+        CopyShort(out, items + at, quote - at);
+        out += quote - at;
+        if (standIn == nullptr) {
+            break;
+        }
+        out = WriteNumber(*(*others)++, out);
+        at = quote + 3;
+    }
+    return out;
 }
 
 }  // namespace
@@ -63,10 +121,40 @@ size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine)
     return length;
 }
 
+// Whole word lines without a stand-in go to the byte converter's line writers as they are. A line
+// holding stand-ins is written by them into a scratch line first, then copied with the stand-ins
+// replaced, so text outside ASCII costs one short copy per line that holds any.
+char* WriteNarrowedDwItems(const char* bytes, size_t count, const char16_t* others, int* itemsOnLine, char* out)
+{
+    for (size_t i = 0; i < count;) {
+        const char* standIn = static_cast<const char*>(std::memchr(bytes + i, kDwStandIn, count - i));
+        if (standIn == nullptr) {
+            return WriteDwItems(bytes + i, count - i, itemsOnLine, out);
+        }
+        const size_t at = static_cast<size_t>(standIn - bytes);
+        const size_t placeOnLine = (static_cast<size_t>(*itemsOnLine) + at - i) % kDwItemsPerLine;
+        if (at - i > placeOnLine) {
+            out = WriteDwItems(bytes + i, at - i - placeOnLine, itemsOnLine, out);
+            i = at - placeOnLine;
+        }
+        const size_t room = static_cast<size_t>(kDwItemsPerLine - *itemsOnLine);
+        const size_t lineCount = count - i < room ? count - i : room;
+        char line[4 * kDwItemsPerLine + 4 + kDwWriteSlack + 8];
+        const char* lineEnd = WriteDwItems(bytes + i, lineCount, itemsOnLine, line);
+        out = ReplaceStandIns(line, static_cast<size_t>(lineEnd - line), &others, out);
+        i += lineCount;
+    }
+    return out;
+}
+
 char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out)
 {
-    for (size_t i = 0; i < count; ++i) {
-        out = WriteSeparator(itemsOnLine, WriteItem(units[i], out));
+    char bytes[kNarrowBlock];
+    char16_t others[kNarrowBlock];
+    for (size_t at = 0; at < count; at += kNarrowBlock) {
+        const size_t block = count - at < kNarrowBlock ? count - at : kNarrowBlock;
+        NarrowUnits(units + at, block, bytes, others);
+        out = WriteNarrowedDwItems(bytes, block, others, itemsOnLine, out);
     }
     return out;
 }

@@ -17,3 +17,10 @@ size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine)
 // Writes exactly MeasureUtf16DwItems bytes and returns the end; like WriteDwItems it may write
 // scratch bytes up to kDwWriteSlack past that end.
 char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out);
+
+// Items of text already narrowed to bytes: each plain unit (printable ASCII, CR, LF, tab) as its
+// byte, every other unit as the stand-in byte kDwStandIn with its value taken, in order, from
+// others. WriteUtf16DwItems narrows its units and writes them with this; decoders that can narrow
+// their text more cheaply than by way of UTF-16 hand it here directly.
+constexpr char kDwStandIn = 0x7F;
+char* WriteNarrowedDwItems(const char* bytes, size_t count, const char16_t* others, int* itemsOnLine, char* out);

@@ -1,8 +1,10 @@
 #include "files/file_commands.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include "files/safe_replace_win.h"
+#include "files/text_encoding_win.h"
 #include "resources/resource.h"
 #include "shell/editor.h"
 #include "shell/notice.h"
@@ -44,20 +46,6 @@ void ShowFileFailure(HWND owner, const std::string& what, const std::string& pat
     ShowFailureNotice(owner, what + "\r\n" + path, error);
 }
 
-// A callback's non-zero result ends the stream and becomes EDITSTREAM::dwError, so it carries
-// the system's error code for the command to report.
-DWORD StreamFailure(DWORD error, DWORD fallback)
-{
-    return error != 0 ? error : fallback;
-}
-
-void ShowReadProgress(HANDLE file)
-{
-    LARGE_INTEGER zero = {}, position, size;
-    if (SetFilePointerEx(file, zero, &position, FILE_CURRENT) && GetFileSizeEx(file, &size))
-        ShowProgress(static_cast<uint64_t>(position.QuadPart), static_cast<uint64_t>(size.QuadPart));
-}
-
 // The path as the ANSI notices show it; characters the code page lacks become '?'.
 std::string NarrowPath(const std::wstring& path)
 {
@@ -93,12 +81,72 @@ void ShowPathInCaption(HWND owner, const std::wstring& path)
     DefWindowProcW(owner, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
 }
 
-// Streams the editor's text into `file`; returns 0 or the system's error.
-DWORD StreamEditorText(HANDLE file)
+const DWORD kReadBlock = 1 << 20;
+
+// The whole of `file`, read before anything is decided: telling UTF-8 from ANSI takes every byte.
+DWORD ReadWholeFile(HANDLE file, std::string* bytes)
 {
-    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(file), 0, StreamOutToFile};
-    SendMessageA(g_app.editor, EM_STREAMOUT, SF_TEXT, reinterpret_cast<LPARAM>(&stream));
-    return stream.dwError;
+    LARGE_INTEGER size = {};
+    if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
+        bytes->reserve(static_cast<size_t>(size.QuadPart));
+    std::string block(kReadBlock, '\0');
+    for (;;) {
+        DWORD read = 0;
+        if (!ReadFile(file, &block[0], kReadBlock, &read, nullptr)) {
+            const DWORD error = GetLastError();
+            return error != 0 ? error : ERROR_READ_FAULT;
+        }
+        if (read == 0)
+            return 0;
+        bytes->append(block, 0, read);
+    }
+}
+
+DWORD WriteWholeText(HANDLE file, const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const size_t left = bytes.size() - done;
+        const DWORD count = left < kReadBlock ? static_cast<DWORD>(left) : kReadBlock;
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, count, &written, nullptr)) {
+            const DWORD error = GetLastError();
+            return error != 0 ? error : ERROR_WRITE_FAULT;
+        }
+        if (written == 0)
+            return ERROR_WRITE_FAULT;
+        done += written;
+    }
+    return 0;
+}
+
+// In a code page of two-byte characters (932 and its kin) a byte that starts no character, or a
+// pair the code page does not define, is read as a stand-in character, which Save would write.
+bool AnsiTextKeepsBytes(const std::wstring& text, const std::string& bytes)
+{
+    const int length = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    if (size != static_cast<int>(bytes.size()))
+        return false;
+    std::string back(static_cast<size_t>(size), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, 0, text.data(), length, &back[0], size, nullptr, nullptr);
+    return back == bytes;
+}
+
+void ShowChangedBytesNotice(HWND owner, const std::string& path)
+{
+    ShowNotice(owner,
+               "Some bytes of this file are not characters of the ANSI code page " + std::to_string(GetACP()) +
+                   " and are shown as others; saving writes those others:\r\n" + path,
+               g_app.appTitle, MB_OK, IDI_APP);
+}
+
+// The status bar's second part names the text's encoding.
+void ShowFileEncoding(FileEncoding encoding, FileEncoding was)
+{
+    const std::string text = DescribeFileEncoding(encoding, was);
+    SendMessageA(g_app.statusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 // The temporary file that holds the complete text is named as the user would type it.
@@ -127,35 +175,6 @@ std::string SaveFileDialog(HINSTANCE instance, HWND owner, const std::string& ti
     return RunFileDialog(GetSaveFileNameA, kSaveFlags, instance, owner, title, filter, initialFolder);
 }
 
-DWORD CALLBACK StreamInFromFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb)
-{
-    HANDLE file = reinterpret_cast<HANDLE>(dwCookie);
-    DWORD read = 0;
-    BOOL ok = ReadFile(file, pbBuff, static_cast<DWORD>(cb), &read, nullptr);
-    const DWORD error = ok ? 0 : GetLastError();
-    // The editor takes a CR that ends one block and the LF that starts the next as two line
-    // ends. Leave such a CR for the next block, unless it is all this block holds.
-    if (ok && read > 1 && pbBuff[read - 1] == '\r' &&
-        SetFilePointer(file, -1, nullptr, FILE_CURRENT) != INVALID_SET_FILE_POINTER)
-        --read;
-    *pcb = static_cast<LONG>(read);
-    // A short read is only the end of the file; the next call reports 0 bytes.
-    const DWORD result = ok ? 0 : StreamFailure(error, ERROR_READ_FAULT);
-    ShowReadProgress(file);
-    return result;
-}
-
-DWORD CALLBACK StreamOutToFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb)
-{
-    DWORD written = 0;
-    BOOL ok = WriteFile(reinterpret_cast<HANDLE>(dwCookie), pbBuff, static_cast<DWORD>(cb), &written, nullptr);
-    const DWORD error = ok ? 0 : GetLastError();
-    *pcb = static_cast<LONG>(written);
-    if (!ok)
-        return StreamFailure(error, ERROR_WRITE_FAULT);
-    return written == static_cast<DWORD>(cb) ? 0 : ERROR_WRITE_FAULT;
-}
-
 bool OpenFileIntoEditor(HWND owner, const std::string& path)
 {
     HANDLE file = OpenForReading(WidePathOf(path));
@@ -172,18 +191,30 @@ bool OpenFileIntoEditor(HWND owner, const std::string& path)
 
 bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path)
 {
-    // The file goes into a new editor, so a read that fails part-way leaves the current one, its
+    // The text goes into a new editor, so a read that fails part-way leaves the current one, its
     // text and its undo history as they were.
     BeginProgress("Opening");
-    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(file), 0, StreamInFromFile};
-    const DWORD error = StreamIntoNewEditor(&stream);
+    std::string bytes;
+    DWORD error = ReadWholeFile(file, &bytes);
     CloseHandle(file);
+    const FileEncoding encoding = DetectFileEncoding(bytes);
+    bool changedBytes = false;
+    if (error == 0) {
+        const std::wstring text = DecodeFileText(bytes, encoding);
+        changedBytes = encoding == FileEncoding::Ansi && !AnsiTextKeepsBytes(text, bytes);
+        bytes = std::string();
+        error = ReplaceEditorUnicodeText(std::u16string(text.begin(), text.end()));
+    }
     EndProgress();
     if (error != 0) {
         ShowFileFailure(owner, "The file could not be read whole; the editor keeps its text:", path, error);
         return false;
     }
+    if (changedBytes)
+        ShowChangedBytesNotice(owner, path);
     ForgetReplacement();
+    g_app.fileEncoding = encoding;
+    ShowFileEncoding(encoding, FileEncoding::None);
     return true;
 }
 
@@ -216,18 +247,25 @@ bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths)
 
 bool SaveEditorToFile(HWND owner, const std::string& path)
 {
+    std::string bytes;
+    const std::u16string units = GetEditorUnicodeText(g_app.editor);
+    const FileEncoding encoding =
+        EncodeTextForSave(std::wstring(units.begin(), units.end()), g_app.fileEncoding, &bytes);
     // The text goes to a new file beside the target, which replaces the target only once every
     // byte is on disk: a failed save never leaves the old file cut short.
     SafeWrite write;
     DWORD error = BeginSafeWrite(WidePathOf(path), &write);
     if (error == 0) {
-        error = StreamEditorText(write.file);
+        error = WriteWholeText(write.file, bytes);
         if (error == 0)
             error = FinishSafeWrite(&write);
         AbandonSafeWrite(&write);
     }
-    if (error == 0)
+    if (error == 0) {
+        ShowFileEncoding(encoding, g_app.fileEncoding);
+        g_app.fileEncoding = encoding;
         return true;
+    }
     if (!write.keptPath.empty())
         ShowSaveFailureWithTextKept(owner, path, error, write.keptPath);
     else
@@ -236,6 +274,12 @@ bool SaveEditorToFile(HWND owner, const std::string& path)
                                       : "The file could not be saved; no file was created:",
                         path, error);
     return false;
+}
+
+void ForgetFileEncoding()
+{
+    g_app.fileEncoding = FileEncoding::None;
+    ShowFileEncoding(FileEncoding::None, FileEncoding::None);
 }
 
 bool RunOpenCommand(HWND hwnd)

@@ -1,6 +1,6 @@
 #pragma once
-// Open and Save (menu 1010 and 1020): common file dialogs, and the editor's text streamed from
-// or to the chosen file.
+// Open and Save (menu 1010 and 1020): common file dialogs, and the editor's text read from or
+// written to the chosen file in its encoding.
 #include <windows.h>
 #include <richedit.h>
 
@@ -14,15 +14,14 @@ std::string OpenFileDialog(HINSTANCE instance, HWND owner, const std::string& ti
                            const std::string& filter, const std::string& initialFolder);
 std::string SaveFileDialog(HINSTANCE instance, HWND owner, const std::string& title,
                            const std::string& filter, const std::string& initialFolder);
-DWORD CALLBACK StreamInFromFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb);
-DWORD CALLBACK StreamOutToFile(DWORD_PTR dwCookie, LPBYTE pbBuff, LONG cb, LONG* pcb);
 
 // The command bodies once a path is chosen. Each reports its own failure in a notice owned by
 // `owner`, leaving the editor, the caption and any existing file as they were, and returns
 // whether the whole file was read or written.
 bool OpenFileIntoEditor(HWND owner, const std::string& path);
-// What every way of opening shares once the file is open: streams `file` whole into the editor
-// and closes it. A read that fails part-way leaves the editor as it was and says so, naming
+// What every way of opening shares once the file is open: reads `file` whole, closes it, and
+// puts its text into the editor in the encoding the bytes show (files/text_encoding_win.h); the
+// status bar names it. A read that fails part-way leaves the editor as it was and says so, naming
 // `path`. The caller shows the path in the caption on success.
 bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path);
 // Open from a path that came from outside the program (dropped on the window or named on the
@@ -32,7 +31,11 @@ bool OpenWidePathIntoEditor(HWND owner, const std::wstring& path);
 // Opens the first of `paths`; when there are more, a notice first says that only one file is
 // opened at a time. Returns whether the first was read whole.
 bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths);
+// Writes the editor's text in the encoding it was opened in, or in one that holds every
+// character of it, and names that encoding in the status bar (with the one it replaced).
 bool SaveEditorToFile(HWND owner, const std::string& path);
+// A text no longer tied to a file (after Clear) has no encoding until it is saved.
+void ForgetFileEncoding();
 
 // The commands. Each returns false when the dialog was cancelled (the window procedure then
 // returns 0 at once), true otherwise.

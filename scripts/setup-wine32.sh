@@ -7,7 +7,16 @@
 # checks it.
 set -eu
 wine_version=$(dpkg-query -W -f='${Version}' wine64)
-cache="${XDG_CACHE_HOME:-${HOME:+$HOME/.cache}}"
+# Root's own is /var/cache: the tests that run as another user (scripts/run-unprivileged.sh) use
+# this runner too, and root's home is closed to them (the emulator looks up the guest's files with
+# access(), which no capability opens).
+if [ -n "${XDG_CACHE_HOME:-}" ]; then
+  cache=$XDG_CACHE_HOME
+elif [ "$(id -u)" -eq 0 ]; then
+  cache=/var/cache
+else
+  cache="${HOME:+$HOME/.cache}"
+fi
 [ -n "$cache" ] || cache="$(cd "$(dirname "$0")/.." && pwd)/build/cache"
 dir="${TESSIVAR_WINE32_DIR:-$cache/tessivar/wine32-$wine_version}"
 if [ -f "$dir/ready" ]; then

@@ -110,7 +110,7 @@ for i in $(seq 0 255); do printf "\\$(printf %o "$i")"; done > "$dest/all bytes.
 "$runner" "$dir/tessivar-cli.exe" -o "Z:$dest/hi.asm" "Z:$dest/hi.txt" 2>>"$work/wine.log" &&
   cmp -s "$dest/hi.asm" "$work/hi.expected" && ok "win64 converter from the unpacked folder" ||
   fail "win64 converter gave $(od -c "$dest/hi.asm" 2>&1 | head -3)"
-"$runner" "$dir/tessivar-cli.exe" < "$dest/all bytes.txt" > "$work/all.windows" 2>>"$work/wine.log" ||
+"$runner" "$dir/tessivar-cli.exe" --from bytes < "$dest/all bytes.txt" > "$work/all.windows" 2>>"$work/wine.log" ||
   fail "win64 converter failed on every byte value"
 got=$("$runner" "$dir/tessivar-cli.exe" --version 2>>"$work/wine.log" | tr -d '\r')
 [ "$got" = "tessivar-cli $version" ] && ok "win64 converter --version" || fail "win64 --version: $got"
@@ -147,7 +147,7 @@ cli="$dest/bin/tessivar-cli"
 "$cli" -o "$dest/hi.asm" "$work/Program Files/Tessivar $version/hi.txt" &&
   cmp -s "$dest/hi.asm" "$work/hi.expected" && ok "Linux converter from the unpacked folder" ||
   fail "Linux converter gave $(od -c "$dest/hi.asm" 2>&1 | head -3)"
-"$cli" < "$work/Program Files/Tessivar $version/all bytes.txt" > "$work/all.linux" &&
+"$cli" --from bytes < "$work/Program Files/Tessivar $version/all bytes.txt" > "$work/all.linux" &&
   cmp -s "$work/all.linux" "$work/all.windows" && ok "Linux and Windows converters agree on every byte" ||
   fail "Linux and Windows converters differ on every byte value"
 got=$("$cli" --version)

@@ -13,10 +13,11 @@ shards=${2:-1}
 dir="$PWD/build/$tree"
 
 # Listing the tests runs every test exe once (discovery) and writes the lists that all parts read:
-# done once, before the parts start. It also makes the tree's prefix, which the other parts copy.
+# done once, before the parts start. The tree's prefix, which the other parts copy, is made first:
+# on a loaded machine making the emulated 32-bit one took longer than a test exe may take to list.
 WINEPREFIX="$dir/wineprefix" scripts/with-display.sh sh -c '
   trap "wineserver -k 2>/dev/null || true" EXIT
-  ctest --test-dir "$1" -N >/dev/null' sh "$dir"
+  "$1/wine-run.sh" cmd /c "exit 0" && ctest --test-dir "$1" -N >/dev/null' sh "$dir"
 
 # A part in a subshell of its own: its small full disk (a tmpfs, where mounting is allowed) is
 # unmounted however it ends.

@@ -14,10 +14,9 @@ scripts/build.sh
 wait $setup || { cat "$setup_log"; echo "the 32-bit Wine runner could not be set up"; exit 1; }
 rm -f "$setup_log"
 status=0
-ctest --preset native -j "$(nproc)" || status=1
-# A small read-only disk holding old.txt for the save tests, shared by both Windows trees (each
-# part of their tests mounts its own full disk: scripts/test-wine.sh). Where mounting is not
-# allowed, those tests skip. It is unmounted and removed however this ends.
+# A small read-only disk holding old.txt for the save tests, shared by all trees (each part of the
+# Windows tests mounts its own full disk: scripts/test-wine.sh). Where mounting is not allowed,
+# those tests skip. It is unmounted and removed however this ends.
 read_only=$(mktemp -d)
 clean_up() {
   umount "$read_only" 2>/dev/null || true
@@ -31,6 +30,7 @@ if mount -t tmpfs -o size=64k tessivar-read-only "$read_only" 2>/dev/null; then
   printf 'the old text\n' > "$read_only/old.txt"
   mount -o remount,ro "$read_only" && export TESSIVAR_READ_ONLY_DIR="$read_only"
 fi
+ctest --preset native -j "$(nproc)" || status=1
 # Both Windows trees side by side; the slower, emulated one in two parts.
 scripts/test-wine.sh win64 > build/win64/test.log 2>&1 &
 win64=$!

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "convert/convert_command_win.h"
+#include "files/file_commands.h"
 #include "shell/editor.h"
 #include "shell/notice.h"
 #include "shell/progress.h"
@@ -73,6 +74,7 @@ void RunClearCommand(HWND owner)
         return;
     }
     RememberReplacement(Replacement::Clear, std::move(text));
+    ForgetFileEncoding();
 }
 
 void RunUndoCommand(HWND owner)

@@ -10,6 +10,10 @@
 // The last whole-text replacement, while Undo or Redo may still act on it.
 enum class Replacement { None, Convert, Clear };
 
+// The encoding of the file the editor's text was read from or last saved to; None for a text
+// typed or pasted (at start-up, after Clear).
+enum class FileEncoding { None, Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be };
+
 struct AppState {
     HINSTANCE instance;         // InitApplication: GetModuleHandleA(NULL)
     HICON icon;                 // InitApplication: icon IDI_APP
@@ -35,6 +39,7 @@ struct AppState {
     Replacement replacement;    // RememberReplacement: Convert and Clear; Open forgets it
     bool replacementUndone;     // Undo of the replacement: Redo may repeat it
     std::u16string replacedText;  // the text the replacement took away, until it is undone
+    FileEncoding fileEncoding;  // Open and Save set it (Save writes the text in it); Clear forgets it
 };
 
 extern AppState g_app;

@@ -85,3 +85,17 @@ inline std::string AssembleWithNasm(const std::string& folder, const std::string
     }
     return ReadFileBytes(folder + "/source.bin");
 }
+
+// The system's own iconv turns the bytes from one encoding into another: an independent judge of
+// what a text's words are. Returns "iconv failed: ..." when it refuses.
+inline std::string ConvertWithIconv(const std::string& folder, const std::string& bytes, const std::string& from,
+                                    const std::string& to)
+{
+    WriteFileBytes(folder + "/iconv.in", bytes);
+    const std::string command = "iconv -f " + from + " -t " + to + " '" + folder + "/iconv.in' >'" + folder +
+                                "/iconv.out' 2>'" + folder + "/iconv.err'";
+    if (ExitStatusOf(std::system(command.c_str())) != 0) {
+        return "iconv failed: " + ReadFileBytes(folder + "/iconv.err");
+    }
+    return ReadFileBytes(folder + "/iconv.out");
+}

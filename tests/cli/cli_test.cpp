@@ -40,10 +40,10 @@ TEST_F(CliTest, StreamsLargeInputsExactly)
 {
     std::mt19937 random(3);
     const std::string text = RandomText(random, 3 * (1 << 20) + 12345);
-    const CliResult result = RunCli(folder, "", text);
+    const CliResult result = RunCli(folder, "--from bytes", text);
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(result.out == ConvertToDwNotation(text));
-    const CliResult decoded = RunCli(folder, "--decode", result.out);
+    const CliResult decoded = RunCli(folder, "--decode --to bytes", result.out);
     ASSERT_EQ(decoded.status, 0) << decoded.err;
     EXPECT_TRUE(decoded.out == text);
 }
@@ -53,7 +53,7 @@ TEST_F(CliTest, DecodesRandomBytesBack)
     std::mt19937 random(4);
     for (size_t length : {1u, 24u, 1000u}) {
         const std::string text = RandomBytes(random, length);
-        EXPECT_EQ(RunCli(folder, "--decode", ConvertToDwNotation(text)).out, text);
+        EXPECT_EQ(RunCli(folder, "--decode --to bytes", ConvertToDwNotation(text)).out, text);
     }
 }
 
@@ -91,7 +91,7 @@ TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
         {"label with a line break and a terminal escape", "--label \"$(printf 'a\\nb\\033[2J')\"", "x", 2,
          "invalid label \"a\\x0Ab\\x1B[2J\""},
         {"file name with a line break", "\"$(printf '/nonexistent/a\\nb')\"", "", 2, "cannot open /nonexistent/a\\x0Ab"},
-        {"malformed DW", "--decode", head + "dw \"a\",0,0\r\ndw 300,0,0\r\n.code\r\n", 1, "line 5"},
+        {"malformed DW", "--decode", head + "dw \"a\",0,0\r\ndw 70000,0,0\r\n.code\r\n", 1, "line 5"},
         {"not DW at all", "--decode", "plain text\r\n", 1, "line 1"},
         {"malformed UTF-8", "--from utf-8", "abc\xc3(", 1, "byte offset 3"},
         {"UTF-8 cut short", "--from utf-8", "abc\xe2\x82", 1, "byte offset 3"},
@@ -201,7 +201,7 @@ TEST_F(CliTest, ManualPageAgreesWithHelp)
             EXPECT_NE(manual.find(word), std::string::npos) << word;
         }
     }
-    EXPECT_EQ(options, 8);
+    EXPECT_EQ(options, 9);
     for (const char* status : {".B 0", ".B 1", ".B 2"}) {
         EXPECT_NE(manual.find(status), std::string::npos) << status;
     }

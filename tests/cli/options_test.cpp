@@ -48,6 +48,9 @@ TEST(OptionsTest, ReadsOrRefusesEachCommandLine)
         {{"a", "b"}, kExitTrouble, "more than one input file: a and b", "a", "-", kPlaceholder},
         {{"--decode", "--label", "x"}, kExitTrouble, "--decode takes none of", "-", "-", "x"},
         {{"--decode", "--from", "utf-8"}, kExitTrouble, "--decode takes none of", "-", "-", kPlaceholder},
+        {{"--to", "utf-8"}, kExitTrouble, "--to goes with --decode", "-", "-", kPlaceholder},
+        {{"--decode", "--to", "latin1"}, kExitTrouble, "unknown encoding \"latin1\" for --to", "-", "-", kPlaceholder},
+        {{"--decode", "--to"}, kExitTrouble, "option --to needs a value", "-", "-", kPlaceholder},
         {{"--force", "--decode"}, kExitTrouble, "--decode takes none of", "-", "-", kPlaceholder},
     };
     for (const OptionsCase& c : cases) {
@@ -69,21 +72,73 @@ TEST(OptionsTest, ReadsOrRefusesEachCommandLine)
     }
 }
 
-TEST(OptionsTest, ReadsFlagsAndTheEncoding)
+TEST(OptionsTest, ReadsFlagsAndTheEncodings)
 {
     Options options;
     std::string message;
-    ASSERT_EQ(ParseArguments({"tessivar-cli", "--force", "--from=utf-8", "-h", "--version"}, &options, &message),
+    ASSERT_EQ(ParseArguments({"tessivar-cli", "--force", "--from=utf-16be", "-h", "--version"}, &options, &message),
               kExitDone)
         << message;
-    EXPECT_TRUE(options.force && options.help && options.version && options.hasEncoding);
-    EXPECT_FALSE(options.decode || options.hasLabel);
-    EXPECT_EQ(options.encoding, TextEncoding::Utf8);
+    EXPECT_TRUE(options.force && options.help && options.version && options.hasFrom);
+    EXPECT_FALSE(options.decode || options.hasLabel || options.hasTo);
+    EXPECT_EQ(options.from.kind, SourceKind::Decoder);
+    EXPECT_EQ(options.from.encoding, InputEncoding::Utf16Be);
 
     Options decode;
-    ASSERT_EQ(ParseArguments({"tessivar-cli", "--decode", "--help"}, &decode, &message), kExitDone) << message;
-    EXPECT_TRUE(decode.decode && decode.help);
-    EXPECT_FALSE(decode.force || decode.version || decode.hasEncoding);
+    ASSERT_EQ(ParseArguments({"tessivar-cli", "--decode", "--to", "bytes", "--help"}, &decode, &message), kExitDone)
+        << message;
+    EXPECT_TRUE(decode.decode && decode.help && decode.hasTo);
+    EXPECT_FALSE(decode.force || decode.version || decode.hasFrom);
+    EXPECT_EQ(decode.to, WordEncoding::Bytes);
+
+    Options defaults;
+    ASSERT_EQ(ParseArguments({"tessivar-cli"}, &defaults, &message), kExitDone) << message;
+    EXPECT_EQ(defaults.from.kind, SourceKind::Decoder);
+    EXPECT_EQ(defaults.from.encoding, InputEncoding::Auto);
+    EXPECT_EQ(defaults.to, WordEncoding::Utf8);
+}
+
+struct SourceCase {
+    std::string name;
+    bool known;
+    SourceKind kind;
+    InputEncoding encoding;
+    unsigned codePage;
+};
+
+TEST(OptionsTest, ParseSourceKnowsEveryNameOfFrom)
+{
+    const std::vector<SourceCase> cases = {
+        {"auto", true, SourceKind::Decoder, InputEncoding::Auto, 0},
+        {"utf-8", true, SourceKind::Decoder, InputEncoding::Utf8, 0},
+        {"utf-16le", true, SourceKind::Decoder, InputEncoding::Utf16Le, 0},
+        {"utf-16be", true, SourceKind::Decoder, InputEncoding::Utf16Be, 0},
+        {"latin1", true, SourceKind::Decoder, InputEncoding::Latin1, 0},
+        {"bytes", true, SourceKind::Bytes, InputEncoding::Auto, 0},
+        {"cp1252", true, SourceKind::CodePage, InputEncoding::Auto, 1252},
+        {"cp932", true, SourceKind::CodePage, InputEncoding::Auto, 932},
+        {"cp65001", true, SourceKind::CodePage, InputEncoding::Auto, 65001},
+        {"cp", false, SourceKind::Decoder, InputEncoding::Auto, 0},
+        {"cp0", false, SourceKind::Decoder, InputEncoding::Auto, 0},
+        {"cp01252", false, SourceKind::Decoder, InputEncoding::Auto, 0},
+        {"cp12x", false, SourceKind::Decoder, InputEncoding::Auto, 0},
+        {"cp-1", false, SourceKind::Decoder, InputEncoding::Auto, 0},
+        {"cp99999999999", false, SourceKind::Decoder, InputEncoding::Auto, 0},
+        {"CP1252", false, SourceKind::Decoder, InputEncoding::Auto, 0},
+        {"utf8", false, SourceKind::Decoder, InputEncoding::Auto, 0},
+        {"", false, SourceKind::Decoder, InputEncoding::Auto, 0},
+    };
+    for (const SourceCase& c : cases) {
+        Source source;
+        EXPECT_EQ(ParseSource(c.name, &source), c.known) << c.name;
+        if (c.known) {
+            EXPECT_EQ(source.kind, c.kind) << c.name;
+            EXPECT_EQ(source.codePage, c.codePage) << c.name;
+            if (c.kind == SourceKind::Decoder) {
+                EXPECT_EQ(source.encoding, c.encoding) << c.name;
+            }
+        }
+    }
 }
 
 }  // namespace

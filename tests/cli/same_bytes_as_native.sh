@@ -14,7 +14,10 @@ while [ $i -lt 256 ]; do printf "\\$(printf %o $i)"; i=$((i + 1)); done > all-by
 head -c 300000 /dev/urandom > random.bin
 printf 'Caf\303\251 \342\202\254 \346\274\242\345\255\227 \360\237\230\200\r\n\t"q"\032end' > utf8.txt
 printf '.data\r\nalready' > converted.txt
-"$native" random.bin > random.asm
+# Code page 1252 as both systems' tables have it: every byte but the five it leaves undefined.
+tr -d '\201\215\217\220\235' < all-bytes.bin > cp1252.bin
+"$native" --from bytes random.bin > random.asm
+"$native" utf8.txt > utf8.asm
 
 failures=0
 same() {
@@ -32,12 +35,16 @@ same() {
 }
 from() { cp "$1" stdin; }
 
-from all-bytes.bin; same "every byte value from standard input"
-from random.bin;    same "random bytes from standard input"
-from random.bin;    same "random bytes from standard input, given as -" -
-from utf8.txt;      same "UTF-8 text with --from utf-8 and a label" --from utf-8 --label msg
-from all-bytes.bin; same "every byte value with --from cp1252" --from cp1252
-from random.asm;    same "decoding" --decode
+from all-bytes.bin; same "every byte value with --from bytes" --from bytes
+from random.bin;    same "random bytes with --from bytes" --from bytes
+from random.bin;    same "random bytes with --from bytes, given as -" --from bytes -
+from utf8.txt;      same "UTF-8 text, auto" --label msg
+from utf8.txt;      same "UTF-8 text with --from utf-8" --from utf-8
+from utf8.txt;      same "UTF-8 text with --from utf-16le" --from utf-16le
+from cp1252.bin;    same "code page 1252 with --from cp1252" --from cp1252
+from random.asm;    same "decoding to bytes" --decode --to bytes
+from utf8.asm;      same "decoding to UTF-8" --decode
+from utf8.asm;      same "decoding to UTF-16 BE" --decode --to utf-16be
 from converted.txt; same "refused: already converted"
 from converted.txt; same "forced" --force
 : > stdin;          same "refused: empty input"

@@ -8,7 +8,8 @@
 
 #include "convert/dw_decode.h"
 #include "convert/dw_notation.h"
-#include "convert/wide_text.h"
+#include "convert/text_dw.h"
+#include "convert/utf16_dw.h"
 #include "tests/convert/dw_test_support.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST(Fuzz, ConvertAndDecodeRandomTexts)
 }
 
 // Damaged notation and arbitrary bytes must be refused or decoded, never crash.
-TEST(Fuzz, DecodeAndWideWriterTakeAnyBytes)
+TEST(Fuzz, DecodersAndWritersTakeAnyBytes)
 {
     std::mt19937 random(7654321);
     std::uniform_int_distribution<size_t> length(1, 300);
@@ -55,14 +56,51 @@ TEST(Fuzz, DecodeAndWideWriterTakeAnyBytes)
             FinishDwDecoder(&decoder, &bytes);
         }
         const std::string raw = RandomBytes(random, length(random));
-        WideDwWriter writer;
-        StartWideDwWriter(&writer, TextEncoding::Utf8);
-        std::string items;
-        uint64_t offset = 0;
-        if (WriteWideDwItems(&writer, raw.data(), raw.size(), &items, &offset)) {
-            FinishWideDwItems(&writer, &offset);
+        TextDecoder textDecoder;
+        StartTextDecoder(&textDecoder, static_cast<InputEncoding>(round % 5));
+        std::vector<char> items(MaxTextDwItemsLength(raw.size()));
+        int itemsOnLine = 0;
+        char* end = WriteTextDwItems(&textDecoder, raw.data(), raw.size(), &itemsOnLine, items.data());
+        if (end != nullptr) {
+            std::vector<char> last(MaxTextDwItemsLength(0));
+            end = FinishTextDwItems(&textDecoder, &itemsOnLine, last.data());
         }
-        ASSERT_LE(offset, raw.size());
+        if (end == nullptr) {
+            ASSERT_LT(textDecoder.errorOffset, raw.size());
+        }
+    }
+}
+
+// Any code units, lone surrogates too, come back from their items as UTF-16.
+TEST(Fuzz, Utf16ItemsDecodeToTheirUnits)
+{
+    std::mt19937 random(2468);
+    std::uniform_int_distribution<size_t> length(0, 300);
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string bytes = RandomBytes(random, 2 * length(random));
+        std::u16string units;
+        for (size_t i = 0; i < bytes.size(); i += 2) {
+            // Every fourth unit from anywhere, the others mostly ASCII, so runs of both kinds occur.
+            const unsigned high = i % 8 == 0 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+            units += static_cast<char16_t>(high << 8 | (static_cast<unsigned char>(bytes[i]) & (high ? 0xFF : 0x7F)));
+        }
+        int itemsOnLine = 0;
+        const size_t measured = MeasureUtf16DwItems(units.data(), units.size(), 0);
+        std::vector<char> items(measured + kDwWriteSlack);
+        const char* end = WriteUtf16DwItems(units.data(), units.size(), &itemsOnLine, items.data());
+        ASSERT_EQ(static_cast<size_t>(end - items.data()), measured);
+        const std::string notation = ConvertUtf16ToDwNotation(units);
+        DwDecoder decoder;
+        StartDwDecoderTo(&decoder, WordEncoding::Utf16Le);
+        std::string decoded;
+        ASSERT_TRUE(DecodeDwChunk(&decoder, notation.data(), notation.size(), &decoded)) << decoder.error;
+        ASSERT_TRUE(FinishDwDecoder(&decoder, &decoded)) << decoder.error;
+        ASSERT_EQ(decoded.size(), 2 * units.size());
+        for (size_t i = 0; i < units.size(); ++i) {
+            ASSERT_EQ(static_cast<unsigned char>(decoded[2 * i]) | static_cast<unsigned char>(decoded[2 * i + 1]) << 8,
+                      units[i])
+                << "unit " << i;
+        }
     }
 }
 

@@ -3,10 +3,25 @@
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
-# Runs a check until it holds, for at most 35 s.
-wait_until() { for _ in $(seq 1 175); do "$@" && return 0; sleep 0.2; done; return 1; }
-# A probe may itself wait 30 s, after a start that can stall for seconds: its answer gets 60 s.
-wait_for_file() { for _ in $(seq 1 300); do [ -s "$1" ] && return 0; sleep 0.2; done; return 1; }
+# Runs a check until it holds, for at most 120 s: on a loaded machine (the 32-bit Wine is emulated)
+# copying 400 KB to the X clipboard has taken more than 35 s.
+wait_until() {
+  local end=$((SECONDS + 120))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+# A probe may itself wait 120 s, after a start that can stall for a while: its answer gets 180 s.
+# A probe that died unheard is asked again by the caller (the editor's length is asked until the
+# long command has ended).
+wait_for_file() {
+  local end=$((SECONDS + 180))
+  until [ -s "$1" ]; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
 # The probe runs inside the program's desktop and answers through a file.
 # It is left running in the background: starting a program inside a Wine desktop can stall.
 probe() {
@@ -21,8 +36,13 @@ probe() {
 # Wine's processes outlive the program (the desktop, the server): none of them may keep the
 # caller's output open, and the desktop is ended with the test.
 end_wine() {
+  local status=$?
   kill "$app" "$watchdog" 2>/dev/null
   wineserver -k 2>/dev/null
+  if [ "$status" -ne 0 ] || [ "$failures" -gt 0 ]; then
+    echo "what Wine and the programs wrote (the last 40 lines of $out/wine.log):" >&2
+    tail -n 40 "$out/wine.log" >&2
+  fi
 }
 
 # start_program SECONDS [ARGUMENTS...]: starts the program in its desktop with the arguments, and

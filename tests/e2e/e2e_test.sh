@@ -25,11 +25,23 @@ click_button() {
 }
 # Wine hands text to X with LF line ends; the program and the converter use CR LF.
 lf() { tr -d '\r' < "$1"; }
+# clipboard_holds NAME FILE: the X clipboard's text is FILE's, line ends aside. The text ends at
+# its first NUL, as Windows programs read it: Wine hands X the copied text's whole memory block,
+# and the rich edit control makes that block longer than the text and leaves the bytes past the
+# terminating NUL unset (they change from run to run). What X held is kept in $out/NAME.raw.
 clipboard_holds() {
-  xclip -o -selection clipboard > "$out/clipboard.txt" 2>/dev/null && [ "$(lf "$out/clipboard.txt")" = "$(lf "$1")" ]
+  xclip -o -selection clipboard > "$out/$1.raw" 2>/dev/null || return 1
+  head -z -n 1 < "$out/$1.raw" | tr -d '\0\r' > "$out/$1.txt"
+  lf "$2" | cmp -s - "$out/$1.txt"
+}
+# Shows how the clipboard differs from FILE, and the end of what X held.
+show_clipboard() {  # NAME FILE
+  diff <(lf "$2") "$out/$1.txt" | head -20 >&2
+  echo "the last bytes X held:" >&2
+  tail -c 64 "$out/$1.raw" | xxd >&2
 }
 
-start_program 420
+start_program 1500
 probe geometry || { echo "FAIL: main window did not appear" >&2; exit 1; }
 cat "$out/geometry.txt"
 
@@ -45,9 +57,9 @@ probe wait-editor "$(winpath "$out/typed.txt")" || fail "the editor does not hol
 click_button 52
 probe wait-editor "$(winpath "$out/typed.cli.txt")" || fail "the editor does not hold the CLI's output after Convert"
 click_button 53
-if ! wait_until clipboard_holds "$out/typed.cli.txt"; then
+if ! wait_until clipboard_holds clipboard "$out/typed.cli.txt"; then
   fail "the X clipboard does not hold the CLI's output"
-  diff <(lf "$out/typed.cli.txt") <(lf "$out/clipboard.txt") | head -20 >&2
+  show_clipboard clipboard "$out/typed.cli.txt"
 fi
 geometry=$(tr -d '\r' < "$out/geometry.txt" | awk '$1 == "window" { printf "%dx%d+%d+%d", $4 - $2, $5 - $3, $2, $3 }')
 import -window root -crop "$geometry" +repage "$out/screenshot.png" 2>/dev/null
@@ -75,12 +87,16 @@ cmp "$out/saved" "$out/input.cli.txt" || fail "saved file differs from the CLI's
 
 # 3. A text of 100 KB: Convert, copy back, Clear, and Ctrl+Z to put the converted text back.
 # Waits until the editor holds $1 bytes (a long command answers the probe once it is done).
+# Beside a CPU-heavy job and other builds, converting the large text took more than 240 s.
 wait_for_length() {
-  for _ in $(seq 1 20); do
-    probe editor-length && [ "$(tr -d '\r\n' < "$out/editor-length.txt")" = "$1" ] && return 0
+  local end=$((SECONDS + 600))
+  until probe editor-length && [ "$(tr -d '\r\n' < "$out/editor-length.txt")" = "$1" ]; do
+    if [ $SECONDS -ge $end ]; then
+      echo "the editor holds $(tr -d '\r\n' < "$out/editor-length.txt" 2>/dev/null) bytes, not $1" >&2
+      return 1
+    fi
     sleep 0.5
   done
-  return 1
 }
 awk 'BEGIN { line = "The quick brown fox, 0123456789; \"jumps\" over the lazy dog\tand on to the end."
              while (size < 102400) { printf "%s\r\n", line; size += length(line) + 2 } }' > "$out/large.txt"
@@ -94,15 +110,11 @@ wait_for_length "$large_size" || fail "the large text was not opened whole"
 click_button 52
 wait_for_length "$(stat -c %s "$out/large.cli.txt")" || fail "the large text was not converted whole"
 click_button 53
-# Copying so much text reaches the X clipboard a while after the click, and Wine may hand X a
-# few bytes past the text's terminating NUL.
-large_cli_lf_size=$(lf "$out/large.cli.txt" | wc -c)
-same_large() { cmp -s <(lf "$out/large.clipboard.txt" | head -c "$large_cli_lf_size") <(lf "$out/large.cli.txt"); }
-for _ in $(seq 1 60); do
-  xclip -o -selection clipboard > "$out/large.clipboard.txt" 2>/dev/null && same_large && break
-  sleep 0.5
-done
-same_large || fail "large text: clipboard differs from the CLI's output"
+# Copying so much text reaches the X clipboard a while after the click.
+if ! wait_until clipboard_holds large.clipboard "$out/large.cli.txt"; then
+  fail "large text: clipboard differs from the CLI's output"
+  show_clipboard large.clipboard "$out/large.cli.txt"
+fi
 click_button 50
 wait_for_length 0 || fail "Clear did not empty the editor"
 xdotool mousemove $(editor_centre) click 1

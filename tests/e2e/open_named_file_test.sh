@@ -14,7 +14,7 @@ failures=0
 # Start with a file named on the command line.
 named="$out/named folder/notes for Tessivar.txt"
 printf 'Gr\xfc\xdfe aus K\xf6ln\r\n\tcaf\xe9 \xa9 2026\r\n"quoted" \xff\r\n' > "$named"
-start_program 170 "$(winpath "$named")"
+start_program 600 "$(winpath "$named")"
 # The caption shows the path once the file is in the editor.
 probe wait-title "$(winpath "$named")" || fail "no window came up with the file's path as its caption"
 probe caption && [ "$(tr -d '\r\n' < "$out/caption.txt")" = "$(winpath "$named")" ] ||

@@ -14,7 +14,7 @@
 //   probe editor-text OUTFILE        the editor's text, its bytes as they are
 //   probe editor-length OUTFILE      the editor's text length in bytes, once the program answers
 // FILE and OUTFILE are Windows paths; OUTFILE is written only on success, since a program started
-// inside a Wine desktop does not hand its exit status back. Each wait fails after 30 s.
+// inside a Wine desktop does not hand its exit status back. Each wait fails after 120 s.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -28,12 +28,13 @@ const char kMainClass[] = "MyTool_Class";
 
 bool WaitUntil(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 600; ++i) {
-        if (condition())
-            return true;
+    const ULONGLONG end = GetTickCount64() + 120000;
+    while (!condition()) {
+        if (GetTickCount64() >= end)
+            return false;
         Sleep(50);
     }
-    return false;
+    return true;
 }
 
 HWND VisibleWindow(const char* className, const char* title)

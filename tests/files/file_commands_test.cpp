@@ -9,9 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include <commctrl.h>
 #include <sddl.h>
 
 #include "convert/convert_command_win.h"
+#include "shell/command_bar.h"
+#include "shell/edit_commands.h"
 #include "shell/editor.h"
 #include "state/app_state.h"
 #include "tests/support/win_test_support.h"
@@ -127,6 +130,7 @@ protected:
         g_app.mainWindow = mainWindow_;
         g_app.filterText = MakeFileFilterText();
         g_app.appTitle = "Tessivar";
+        g_app.statusBar = CreateStatusBar(mainWindow_);
         SetEditorText(g_app.editor, kPreviousText);
 
         char tempFolder[MAX_PATH] = {};
@@ -171,11 +175,20 @@ protected:
 
     std::string Caption() const { return GetWindowTextString(mainWindow_); }
 
+    // The status bar's second part: the encoding of the text.
+    std::string EncodingShown() const
+    {
+        char text[256] = {};
+        SendMessageA(g_app.statusBar, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+
     // A failed command leaves the editor and the caption alone and says why, in its own notice.
     void ExpectNothingChangedAndNotice(const Notice& notice, const std::string& path, const std::string& reason)
     {
         EXPECT_EQ(GetEditorText(g_app.editor), kPreviousText);
         EXPECT_EQ(Caption(), "Tessivar");
+        EXPECT_EQ(EncodingShown(), "");
         EXPECT_NE(notice.text.find(path), std::string::npos) << notice.text;
         EXPECT_NE(notice.text.find(reason), std::string::npos) << notice.text << "\nwanted: " << reason;
         EXPECT_EQ(notice.owner, mainWindow_);
@@ -309,6 +322,216 @@ TEST_F(FileCommandsTest, OpenWhoseReadFailsPartWayLeavesTheEditorAsItWas)
         EXPECT_NE(notice.text.find(SystemText(ERROR_BROKEN_PIPE)), std::string::npos) << notice.text;
         SendMessageA(g_app.editor, EM_UNDO, 0, 0);
         EXPECT_EQ(GetEditorText(g_app.editor), previous) << "the editor's own undo history is kept";
+    }
+}
+
+
+// --- Encodings (these run under the code pages 1252, 1251 and 932) ---------------------------
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+        hex += ' ';
+    }
+    return hex;
+}
+
+// The editor's UTF-16 text as the wide calls take it.
+std::wstring EditorWideText()
+{
+    const std::u16string units = GetEditorUnicodeText(g_app.editor);
+    return std::wstring(units.begin(), units.end());
+}
+
+std::string Units(const std::wstring& text)
+{
+    std::string units;
+    for (wchar_t unit : text)
+        units += std::to_string(static_cast<unsigned>(unit)) + ' ';
+    return units;
+}
+
+std::string Utf8Of(const std::wstring& text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], size, nullptr, nullptr);
+    return bytes;
+}
+
+std::string Utf16Of(const std::wstring& text, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (wchar_t unit : text) {
+        const char high = static_cast<char>(static_cast<unsigned>(unit) >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// The system's ANSI bytes of `text`, which the code page must hold exactly.
+std::string AnsiOf(const std::wstring& text)
+{
+    BOOL usedDefault = FALSE;
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, &usedDefault);
+    std::string bytes(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), &bytes[0], size,
+                            nullptr, &usedDefault);
+    EXPECT_FALSE(usedDefault) << "code page " << GetACP() << " lacks " << Units(text);
+    return bytes;
+}
+
+// A text in the script of the code page the test runs under, not valid UTF-8 in its ANSI bytes.
+std::wstring TextOfTheCodePage()
+{
+    switch (GetACP()) {
+    case 1251: return L"\x041F\x0440\x0438\x0432\x0435\x0442, \x043C\x0438\x0440!\r\n\x20AC 5";
+    case 932: return L"\x65E5\x672C\x8A9E\x306E\x30C6\x30AD\x30B9\x30C8\r\n\xFF76\xFF85";
+    default: return L"caf\x00E9 \x20AC 5\r\n\x00FF\x00E0";
+    }
+}
+
+// Whether the code page reads `bytes` as characters that it writes back as the same bytes; in
+// 932 a byte that starts no character is read as a stand-in.
+bool CodePageKeepsBytes(const std::string& bytes)
+{
+    const int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0], length);
+    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string back(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), length, &back[0], size, nullptr, nullptr);
+    return back == bytes;
+}
+
+// Puts `text` into the editor as the clipboard's Unicode text would, at the selection or whole.
+void PutUnicodeText(const std::wstring& text, DWORD flags)
+{
+    SETTEXTEX how = {flags, 1200};
+    SendMessageW(g_app.editor, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&how), reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+const wchar_t kScripts[] = L"\x041F\x0440\x0438\x0432\x0435\x0442 \x03B1\x03B2 \x65E5\x672C \xD83D\xDE00 \x20AC\r\n"
+                           L"\x00E9\t\"q\"\r\n{\\rtf1 not rich}";
+
+TEST_F(FileCommandsTest, UnicodeFilesOpenInTheirEncodingAndSaveBackByteForByte)
+{
+    const std::wstring scripts = kScripts;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::wstring text;  // what the editor holds
+        const char* shown;  // in the status bar
+    };
+    const Case cases[] = {
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + Utf8Of(scripts), scripts, "UTF-8 with BOM"},
+        {"UTF-8", Utf8Of(scripts), scripts, "UTF-8"},
+        {"UTF-16 LE", Utf16Of(scripts, false), scripts, "UTF-16 LE"},
+        {"UTF-16 BE", Utf16Of(scripts, true), scripts, "UTF-16 BE"},
+        {"UTF-16 LE holding a lone surrogate", Utf16Of(L"a\xDC00z", false), L"a\xDC00z", "UTF-16 LE"},
+        {"ANSI in the code page's script", AnsiOf(TextOfTheCodePage()), TextOfTheCodePage(), "ANSI"},
+        {"ASCII", "plain\r\ntext", L"plain\r\ntext", "ANSI"},
+        // Not quite a Unicode form: read as ANSI bytes, so every byte is kept.
+        {"UTF-16 LE cut short", std::string("\xFF\xFE" "A\0B", 5), L"", "ANSI"},
+        {"UTF-8 with a broken sequence", "caf\xC3 ok \xE6\x97", L"", "ANSI"},
+        {"UTF-8 BOM then a broken sequence", "\xEF\xBB\xBF" "ab\xC3", L"", "ANSI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(PathOf("in.txt"), c.bytes);
+        // Bytes the code page has no character for cannot come back; Open says so.
+        const bool kept = std::string(c.shown) != "ANSI" || CodePageKeepsBytes(c.bytes);
+        Notice notice;
+        ModalDriver driver;
+        if (!kept)
+            driver.Then(RecordNotice(notice));
+        ASSERT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("in.txt")));
+        EXPECT_EQ(EncodingShown(), c.shown);
+        if (!c.text.empty()) {
+            EXPECT_EQ(Units(EditorWideText()), Units(c.text));
+        }
+        ASSERT_TRUE(SaveEditorToFile(mainWindow_, PathOf("out.txt")));
+        EXPECT_TRUE(driver.AllHandled());
+        if (kept) {
+            EXPECT_EQ(Hex(ReadBytes(PathOf("out.txt")).bytes), Hex(c.bytes));
+        } else {
+            EXPECT_NE(notice.text.find("not characters of the ANSI code page " + std::to_string(GetACP())),
+                      std::string::npos) << notice.text;
+            EXPECT_NE(notice.text.find(PathOf("in.txt")), std::string::npos) << notice.text;
+        }
+        EXPECT_EQ(EncodingShown(), c.shown);
+    }
+}
+
+// The editor's block reads split neither a CR LF pair nor a surrogate pair of a UTF-16 text.
+TEST_F(FileCommandsTest, UnicodeOpenKeepsPairsThatStraddleTheEditorsReadBlocks)
+{
+    std::wstring text;
+    for (int line = 0; text.size() < 150 * 1024; ++line)
+        text += std::wstring(static_cast<size_t>(line % 89), L'\x0416') + (line % 3 ? L"\xD83D\xDE00" : L"") + L"\r\n";
+    WriteBytes(PathOf("long.txt"), "\xEF\xBB\xBF" + Utf8Of(text));
+    ModalDriver driver;
+    EXPECT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("long.txt")));
+    EXPECT_TRUE(driver.AllHandled());
+    const std::wstring shown = EditorWideText();
+    EXPECT_EQ(shown.size(), text.size());
+    EXPECT_TRUE(shown == text) << "the editor's text differs from the file";
+}
+
+// Text typed or pasted, or pasted into an opened file, is saved as ANSI only when the code page
+// holds every character exactly; else as UTF-8 with BOM. The saved file reads back the same.
+TEST_F(FileCommandsTest, UnicodePastedTextIsSavedWithEveryCharacter)
+{
+    const std::wstring ansiText = TextOfTheCodePage();
+    struct Case {
+        const char* what;
+        std::string opened;  // the file opened first; empty: the text is typed
+        std::wstring pasted;
+        std::string saved;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"scripts typed", "", kScripts, "\xEF\xBB\xBF" + Utf8Of(kScripts), "UTF-8 with BOM"},
+        {"code page's script typed", "", ansiText, AnsiOf(ansiText), "ANSI"},
+        {"emoji pasted into an ANSI file", "ascii\r\n", L"\xD83D\xDE00", "\xEF\xBB\xBF" "ascii\r\n\xF0\x9F\x98\x80",
+         "UTF-8 with BOM (was ANSI)"},
+        {"code page's script pasted into an ANSI file", "ascii\r\n", ansiText, "ascii\r\n" + AnsiOf(ansiText),
+         "ANSI"},
+        {"scripts pasted into a UTF-16 BE file", Utf16Of(L"be\r\n", true), kScripts,
+         Utf16Of(std::wstring(L"be\r\n") + kScripts, true), "UTF-16 BE"},
+        // UTF-8 cannot carry a lone surrogate.
+        {"lone surrogate pasted into a UTF-8 file", "\xEF\xBB\xBF" "u8\r\n", L"\xD800",
+         Utf16Of(L"u8\r\n\xD800", false), "UTF-16 LE (was UTF-8 with BOM)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalDriver driver;
+        if (c.opened.empty()) {
+            RunClearCommand(mainWindow_);
+            PutUnicodeText(c.pasted, ST_DEFAULT);
+            EXPECT_EQ(EncodingShown(), "");
+        } else {
+            WriteBytes(PathOf("in.txt"), c.opened);
+            ASSERT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("in.txt")));
+            SendMessageA(g_app.editor, EM_SETSEL, -1, -1);
+            PutUnicodeText(c.pasted, ST_SELECTION);
+        }
+        const std::wstring text = EditorWideText();
+        ASSERT_TRUE(SaveEditorToFile(mainWindow_, PathOf("out.txt")));
+        EXPECT_EQ(Hex(ReadBytes(PathOf("out.txt")).bytes), Hex(c.saved));
+        EXPECT_EQ(EncodingShown(), c.shown);
+
+        ASSERT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("out.txt")));
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(Units(EditorWideText()), Units(text)) << "read back";
     }
 }
 
@@ -844,36 +1067,6 @@ TEST_F(SaveFailureTest, OntoAFullDisk)
     EXPECT_NE(notice.text.find(SystemText(ERROR_DISK_FULL)), std::string::npos) << notice.text;
     EXPECT_NE(notice.text.find("the old file is left as it was"), std::string::npos) << notice.text;
     EXPECT_EQ(notice.owner, mainWindow_);
-}
-
-// --- Stream callbacks ---------------------------------------------------------------------------
-
-TEST_F(FileCommandsTest, StreamCallbacksReportFailuresToTheEditor)
-{
-    // A handle opened for reading only cannot be written, and one for writing only cannot be read.
-    WriteBytes(PathOf("callback.txt"), "abc");
-    HANDLE readOnly = CreateFileA(PathOf("callback.txt").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE writeOnly = CreateFileA(PathOf("callback.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    BYTE buffer[16] = {};
-    LONG count = -1;
-
-    EXPECT_EQ(StreamInFromFile(reinterpret_cast<DWORD_PTR>(readOnly), buffer, sizeof buffer, &count), 0u);
-    EXPECT_EQ(count, 3);
-    EXPECT_EQ(StreamInFromFile(reinterpret_cast<DWORD_PTR>(readOnly), buffer, sizeof buffer, &count), 0u);
-    EXPECT_EQ(count, 0);  // the end of the file ends the stream without an error
-    EXPECT_NE(StreamInFromFile(reinterpret_cast<DWORD_PTR>(writeOnly), buffer, sizeof buffer, &count), 0u);
-    EXPECT_EQ(count, 0);
-
-    EXPECT_NE(StreamOutToFile(reinterpret_cast<DWORD_PTR>(readOnly), buffer, sizeof buffer, &count), 0u);
-    EXPECT_EQ(count, 0);
-    BYTE text[2] = {'x', 'y'};
-    EXPECT_EQ(StreamOutToFile(reinterpret_cast<DWORD_PTR>(writeOnly), text, 2, &count), 0u);
-    EXPECT_EQ(count, 2);
-    CloseHandle(readOnly);
-    CloseHandle(writeOnly);
-    EXPECT_EQ(ReadBytes(PathOf("callback.txt")).bytes, "xyc");
 }
 
 // --- The commands through the real dialogs ------------------------------------------------------

@@ -2,9 +2,11 @@
 // command line.
 #include <gtest/gtest.h>
 #include <ole2.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -257,6 +259,53 @@ TEST_F(OpenFromOutside, FileNamedOnTheCommandLineOpensLikeADroppedOne)
         SCOPED_TRACE(c.what);
         ExpectOutcome(c.expected, [&] { OpenFileNamedOnCommandLine(g_app.mainWindow, c.commandLine.c_str()); });
     }
+}
+
+// The editor's UTF-16 text as the wide calls take it.
+std::wstring EditorWideText()
+{
+    const std::u16string units = GetEditorUnicodeText(g_app.editor);
+    return std::wstring(units.begin(), units.end());
+}
+
+// A dropped file and one named on the command line are read in their encoding, as Open reads
+// them, and the status bar names it.
+TEST_F(OpenFromOutside, FilesOpenInTheirEncodingFromOutside)
+{
+    const std::wstring text = L"\x041F\x0440\x0438\x0432\x0435\x0442 \x65E5\x672C \xD83D\xDE00\r\n";
+    const std::wstring path = folder_.Path(L"unicode.txt");
+    std::string utf16le = "\xFF\xFE";
+    for (wchar_t unit : text) {
+        utf16le += static_cast<char>(unit & 0xFF);
+        utf16le += static_cast<char>(static_cast<unsigned>(unit) >> 8);
+    }
+    const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE6\x97\xA5\xE6\x9C\xAC "
+                             "\xF0\x9F\x98\x80\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* shown;
+        std::function<void()> open;
+    } cases[] = {
+        {"dropped UTF-16 LE", utf16le, "UTF-16 LE",
+         [&] { SendMessageA(g_app.mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({path}, true)), 0); }},
+        {"UTF-8 named on the command line", utf8, "UTF-8",
+         [&] { OpenFileNamedOnCommandLine(g_app.mainWindow, L"tessivar.exe unicode.txt"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, c.bytes);
+        ModalDriver driver;
+        c.open();
+        PumpMessages(0);
+        EXPECT_TRUE(driver.AllHandled());
+        const std::wstring shown = EditorWideText();
+        EXPECT_TRUE(shown == text) << "the editor holds " << shown.size() << " units";
+        char encoding[64] = {};
+        SendMessageA(g_app.statusBar, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(encoding));
+        EXPECT_STREQ(encoding, c.shown);
+    }
+    DeleteFileW(path.c_str());
 }
 
 // Stands for a rich edit control's own drop target.

@@ -1,0 +1,21 @@
+#pragma once
+// Text in a known encoding straight to DW items: the decoders of text_decode.h feeding
+// WriteUtf16DwItems, a block at a time with a running per-line counter. UTF-8 takes a short cut:
+// its runs of plain ASCII are already the bytes that the byte converter's line writers take, so
+// they go there as they are, and only the bytes between them are decoded.
+#include <cstddef>
+
+#include "convert/text_decode.h"
+
+// Room the items of a block of length bytes may take, with the line writers' slack.
+constexpr size_t MaxTextDwItemsLength(size_t length)
+{
+    return 6 * MaxDecodedUnits(length) + 4 * (MaxDecodedUnits(length) / 24 + 1) + 8;
+}
+
+// Writes the items of a block and returns their end; null when the input is malformed (the
+// decoder's errorOffset and error say where and how).
+char* WriteTextDwItems(TextDecoder* decoder, const char* data, size_t length, int* itemsOnLine, char* out);
+// The input has ended: writes the items of what the decoder still held; null when the input ends
+// inside a character or a code unit.
+char* FinishTextDwItems(TextDecoder* decoder, int* itemsOnLine, char* out);

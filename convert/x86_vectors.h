@@ -1,0 +1,18 @@
+#pragma once
+// The converter's vector routines for x86: SSE2 and SSSE3 intrinsics, each routine marked with
+// what it needs, so that the 32-bit tree, built for processors without SSE2, carries them too and
+// picks one at run time.
+#if defined(__i386__) || defined(__x86_64__)
+#define TESSIVAR_X86_VECTORS 1
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#define WITH_SSE2 __attribute__((target("sse2")))
+#define WITH_SSSE3 __attribute__((target("ssse3")))
+#if defined(__i386__)
+// 32-bit Windows calls a window procedure with the stack only 4-byte aligned, while vectors are
+// spilled to it with aligned moves: the routines that the plain code calls realign it.
+#define FROM_PLAIN_CODE __attribute__((force_align_arg_pointer))
+#else
+#define FROM_PLAIN_CODE
+#endif
+#endif

@@ -1,0 +1,267 @@
+#include "files/text_encoding_win.h"
+
+#include <cstdint>
+
+namespace {
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+const char kUtf16LeMark[] = "\xFF\xFE";
+const char kUtf16BeMark[] = "\xFE\xFF";
+
+bool StartsWith(const std::string& bytes, const char* mark, size_t length)
+{
+    return bytes.size() >= length && bytes.compare(0, length, mark, length) == 0;
+}
+
+bool IsHighSurrogate(uint32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(uint32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+void AppendUtf16(uint32_t codePoint, std::wstring* text)
+{
+    if (codePoint < 0x10000) {
+        text->push_back(static_cast<wchar_t>(codePoint));
+        return;
+    }
+    codePoint -= 0x10000;
+    text->push_back(static_cast<wchar_t>(0xD800 + (codePoint >> 10)));
+    text->push_back(static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF)));
+}
+
+// The editor never holds 2 GB of text, which is where the code page calls stop.
+int CallLength(size_t length)
+{
+    return length > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(length);
+}
+
+std::wstring DecodeAnsi(const char* bytes, size_t length)
+{
+    const int size = MultiByteToWideChar(CP_ACP, 0, bytes, CallLength(length), nullptr, 0);
+    std::wstring text(static_cast<size_t>(size > 0 ? size : 0), L'\0');
+    if (size > 0)
+        MultiByteToWideChar(CP_ACP, 0, bytes, CallLength(length), &text[0], size);
+    return text;
+}
+
+// Every character must map to the code page without a best-fit stand-in or the default
+// character, and the bytes must read back as the same text: in some code pages (932 among them)
+// more than one character maps to the same bytes.
+bool EncodeAnsi(const std::wstring& text, std::string* bytes)
+{
+    bytes->clear();
+    if (text.empty())
+        return true;
+    // A UTF-8 code page takes neither the flag nor the default-character report.
+    const bool utf8 = GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* reportDefault = utf8 ? nullptr : &usedDefault;
+    const int length = CallLength(text.size());
+    const int size = WideCharToMultiByte(CP_ACP, flags, text.data(), length, nullptr, 0, nullptr, reportDefault);
+    if (size <= 0 || usedDefault)
+        return false;
+    bytes->assign(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, flags, text.data(), length, &(*bytes)[0], size, nullptr, reportDefault);
+    return !usedDefault && DecodeAnsi(bytes->data(), bytes->size()) == text;
+}
+
+std::wstring DecodeUtf16(const std::string& bytes, bool bigEndian)
+{
+    std::wstring text;
+    text.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const unsigned first = static_cast<unsigned char>(bytes[i]);
+        const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
+        text.push_back(static_cast<wchar_t>(bigEndian ? (first << 8 | second) : (second << 8 | first)));
+    }
+    return text;
+}
+
+void EncodeUtf16(const std::wstring& text, bool bigEndian, std::string* bytes)
+{
+    bytes->assign(bigEndian ? kUtf16BeMark : kUtf16LeMark, 2);
+    bytes->reserve(2 + text.size() * 2);
+    for (wchar_t unit : text) {
+        const char high = static_cast<char>(static_cast<unsigned>(unit) >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes->push_back(bigEndian ? high : low);
+        bytes->push_back(bigEndian ? low : high);
+    }
+}
+
+// What Open makes of the bytes must be `text` again, so that a saved file never reads back as
+// something else (ANSI bytes that happen to be UTF-8, a text that begins with U+FEFF).
+bool EncodeReadingBack(const std::wstring& text, FileEncoding encoding, std::string* bytes)
+{
+    return EncodeFileText(text, encoding, bytes) && DecodeFileText(*bytes, DetectFileEncoding(*bytes)) == text;
+}
+}  // namespace
+
+bool DecodeUtf8(const char* bytes, size_t length, std::wstring* text, bool* multiByte)
+{
+    text->clear();
+    text->reserve(length);
+    *multiByte = false;
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes);
+    size_t i = 0;
+    while (i < length) {
+        const uint32_t lead = in[i];
+        if (lead < 0x80) {
+            text->push_back(static_cast<wchar_t>(lead));
+            ++i;
+            continue;
+        }
+        int continuations;
+        uint32_t codePoint, lowest;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            continuations = 1, codePoint = lead & 0x1F, lowest = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            continuations = 2, codePoint = lead & 0x0F, lowest = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            continuations = 3, codePoint = lead & 0x07, lowest = 0x10000;
+        } else {
+            return false;
+        }
+        if (length - i <= static_cast<size_t>(continuations))
+            return false;
+        for (int k = 1; k <= continuations; ++k) {
+            const uint32_t next = in[i + static_cast<size_t>(k)];
+            if ((next & 0xC0) != 0x80)
+                return false;
+            codePoint = codePoint << 6 | (next & 0x3F);
+        }
+        if (codePoint < lowest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+            return false;
+        AppendUtf16(codePoint, text);
+        *multiByte = true;
+        i += static_cast<size_t>(continuations) + 1;
+    }
+    return true;
+}
+
+bool EncodeUtf8(const std::wstring& text, std::string* bytes)
+{
+    bytes->clear();
+    bytes->reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t codePoint = static_cast<uint32_t>(text[i]);
+        if (IsHighSurrogate(codePoint) && i + 1 < text.size() && IsLowSurrogate(static_cast<uint32_t>(text[i + 1]))) {
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
+            ++i;
+        } else if (IsHighSurrogate(codePoint) || IsLowSurrogate(codePoint)) {
+            return false;
+        }
+        if (codePoint < 0x80) {
+            bytes->push_back(static_cast<char>(codePoint));
+        } else if (codePoint < 0x800) {
+            bytes->push_back(static_cast<char>(0xC0 | codePoint >> 6));
+            bytes->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        } else if (codePoint < 0x10000) {
+            bytes->push_back(static_cast<char>(0xE0 | codePoint >> 12));
+            bytes->push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
+            bytes->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        } else {
+            bytes->push_back(static_cast<char>(0xF0 | codePoint >> 18));
+            bytes->push_back(static_cast<char>(0x80 | (codePoint >> 12 & 0x3F)));
+            bytes->push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
+            bytes->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+        }
+    }
+    return true;
+}
+
+FileEncoding DetectFileEncoding(const std::string& bytes)
+{
+    std::wstring text;
+    bool multiByte = false;
+    if (StartsWith(bytes, kUtf8Mark, 3))
+        return DecodeUtf8(bytes.data() + 3, bytes.size() - 3, &text, &multiByte) ? FileEncoding::Utf8Bom
+                                                                                 : FileEncoding::Ansi;
+    // An odd length is a file cut short: as ANSI bytes, its last byte is kept.
+    const bool evenLength = bytes.size() % 2 == 0;
+    if (StartsWith(bytes, kUtf16LeMark, 2))
+        return evenLength ? FileEncoding::Utf16Le : FileEncoding::Ansi;
+    if (StartsWith(bytes, kUtf16BeMark, 2))
+        return evenLength ? FileEncoding::Utf16Be : FileEncoding::Ansi;
+    if (DecodeUtf8(bytes.data(), bytes.size(), &text, &multiByte) && multiByte)
+        return FileEncoding::Utf8;
+    return FileEncoding::Ansi;
+}
+
+std::wstring DecodeFileText(const std::string& bytes, FileEncoding encoding)
+{
+    std::wstring text;
+    bool multiByte = false;
+    switch (encoding) {
+    case FileEncoding::Utf8:
+        if (DecodeUtf8(bytes.data(), bytes.size(), &text, &multiByte))
+            return text;
+        break;
+    case FileEncoding::Utf8Bom:
+        if (bytes.size() >= 3 && DecodeUtf8(bytes.data() + 3, bytes.size() - 3, &text, &multiByte))
+            return text;
+        break;
+    case FileEncoding::Utf16Le: return DecodeUtf16(bytes, false);
+    case FileEncoding::Utf16Be: return DecodeUtf16(bytes, true);
+    case FileEncoding::None:
+    case FileEncoding::Ansi: break;
+    }
+    return DecodeAnsi(bytes.data(), bytes.size());
+}
+
+bool EncodeFileText(const std::wstring& text, FileEncoding encoding, std::string* bytes)
+{
+    bytes->clear();
+    std::string body;
+    switch (encoding) {
+    case FileEncoding::None: return false;
+    case FileEncoding::Ansi: return EncodeAnsi(text, bytes);
+    case FileEncoding::Utf8: return EncodeUtf8(text, bytes);
+    case FileEncoding::Utf8Bom:
+        if (!EncodeUtf8(text, &body))
+            return false;
+        *bytes = kUtf8Mark + body;
+        return true;
+    case FileEncoding::Utf16Le: EncodeUtf16(text, false, bytes); return true;
+    case FileEncoding::Utf16Be: EncodeUtf16(text, true, bytes); return true;
+    }
+    return false;
+}
+
+FileEncoding EncodeTextForSave(const std::wstring& text, FileEncoding opened, std::string* bytes)
+{
+    if (opened != FileEncoding::None && EncodeReadingBack(text, opened, bytes))
+        return opened;
+    if (EncodeReadingBack(text, FileEncoding::Ansi, bytes))
+        return FileEncoding::Ansi;
+    if (EncodeReadingBack(text, FileEncoding::Utf8Bom, bytes))
+        return FileEncoding::Utf8Bom;
+    // UTF-16 carries any sequence of units, a lone surrogate too.
+    EncodeFileText(text, FileEncoding::Utf16Le, bytes);
+    return FileEncoding::Utf16Le;
+}
+
+std::string FileEncodingName(FileEncoding encoding)
+{
+    switch (encoding) {
+    case FileEncoding::None: return "";
+    case FileEncoding::Ansi: return "ANSI";
+    case FileEncoding::Utf8: return "UTF-8";
+    case FileEncoding::Utf8Bom: return "UTF-8 with BOM";
+    case FileEncoding::Utf16Le: return "UTF-16 LE";
+    case FileEncoding::Utf16Be: return "UTF-16 BE";
+    }
+    return "";
+}
+
+std::string DescribeFileEncoding(FileEncoding encoding, FileEncoding was)
+{
+    if (was == FileEncoding::None || was == encoding)
+        return FileEncodingName(encoding);
+    return FileEncodingName(encoding) + " (was " + FileEncodingName(was) + ")";
+}
