@@ -66,8 +66,8 @@ import -window root -crop "$geometry" +repage "$out/screenshot.png" 2>/dev/null
 
 # 2. Open through the dialog, Convert, Save through the dialog.
 printf 'Gr\xfc\xdfe aus K\xf6ln\r\n\tcaf\xe9 \xa9 2026\r\n"quoted" \xff\r\n' > "$out/input.txt"
-# Open reads a file that is not UTF-8 in the ANSI code page: 1252 under wine-run.sh's C.UTF-8.
-"$runner" "$cli" --from cp1252 < "$out/input.txt" > "$out/input.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the input file"
+# Open reads a file that is not UTF-8 in the ANSI code page, as the converter's default does on Windows.
+"$runner" "$cli" < "$out/input.txt" > "$out/input.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the input file"
 xdotool key alt+f o
 probe wait-title "Open File" || fail "the Open dialog did not appear"
 xdotool type --delay 10 "$(winpath "$out/input.txt")"
@@ -142,15 +142,9 @@ if ! probe wait-editor "$(winpath "$out/scripts.cli.txt")"; then
   probe editor-text && diff <(lf "$out/scripts.cli.txt") <(lf "$out/editor-text.txt") | head -20 >&2
 fi
 click_button 53
-# Wine may hand X bytes past the copied text's terminating NUL.
-scripts_copied() {
-  xclip -o -selection clipboard > "$out/scripts.clipboard.raw" 2>/dev/null || return 1
-  head -z -n 1 < "$out/scripts.clipboard.raw" | tr -d '\0\r' > "$out/scripts.clipboard.txt"
-  lf "$out/scripts.cli.txt" | cmp -s - "$out/scripts.clipboard.txt"
-}
-if ! wait_until scripts_copied; then
+if ! wait_until clipboard_holds scripts.clipboard "$out/scripts.cli.txt"; then
   fail "scripts text: the X clipboard does not hold the CLI's output"
-  diff <(lf "$out/scripts.cli.txt") "$out/scripts.clipboard.txt" | head -20 >&2
+  show_clipboard scripts.clipboard "$out/scripts.cli.txt"
 fi
 kill "$xclip_pid" 2>/dev/null
 
