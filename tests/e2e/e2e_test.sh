@@ -5,7 +5,9 @@
 #   2. opens a file through the real Open dialog, converts it, saves it through the real Save
 #      dialog and compares the saved file byte for byte with the converter's output;
 #   3. opens a text of 100 KB, converts it, compares the copied result with the converter's
-#      output, clears the editor, and puts the converted text back with Ctrl+Z.
+#      output, clears the editor, and puts the converted text back with Ctrl+Z;
+#   4. pastes a text in several scripts from the X clipboard, converts it, and compares the
+#      copied result with the converter's output for the same text read as UTF-8.
 # Usage: e2e_test.sh RUNNER TESSIVAR_EXE CLI_EXE PROBE_EXE OUTDIR   (needs DISPLAY)
 set -u
 runner=$1 exe=$2 cli=$3 probe=$4 out=$5
@@ -64,6 +66,7 @@ import -window root -crop "$geometry" +repage "$out/screenshot.png" 2>/dev/null
 
 # 2. Open through the dialog, Convert, Save through the dialog.
 printf 'Gr\xfc\xdfe aus K\xf6ln\r\n\tcaf\xe9 \xa9 2026\r\n"quoted" \xff\r\n' > "$out/input.txt"
+# Open reads a file that is not UTF-8 in the ANSI code page, as the converter's default does on Windows.
 "$runner" "$cli" < "$out/input.txt" > "$out/input.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the input file"
 xdotool key alt+f o
 probe wait-title "Open File" || fail "the Open dialog did not appear"
@@ -118,6 +121,32 @@ xdotool mousemove $(editor_centre) click 1
 probe wait-editor-focus || fail "the editor did not take the focus for Ctrl+Z"
 xdotool key ctrl+z
 wait_for_length "$(stat -c %s "$out/large.cli.txt")" || fail "Ctrl+Z after Clear did not put the converted text back"
+
+# 4. Text in several scripts pasted from the X clipboard: Convert gives its UTF-16 words.
+printf '%s' 'Привет, мир! Γειά σου 日本語 😀 € é "q"' > "$out/scripts.txt"
+iconv -f UTF-8 -t UTF-16LE "$out/scripts.txt" > "$out/scripts.utf16" || fail "iconv failed on the scripts text"
+"$runner" "$cli" --from utf-8 < "$out/scripts.txt" > "$out/scripts.cli.txt" 2>>"$out/wine.log" ||
+  fail "CLI failed on the scripts text"
+click_button 50
+wait_for_length 0 || fail "Clear did not empty the editor before the paste"
+# xclip serves the selection until the program takes the clipboard over with its copy.
+xclip -quiet -selection clipboard -t UTF8_STRING -i "$out/scripts.txt" >/dev/null 2>>"$out/wine.log" &
+xclip_pid=$!
+probe wait-clipboard "$(winpath "$out/scripts.utf16")" || fail "Wine's clipboard did not take the X clipboard's text"
+xdotool mousemove $(editor_centre) click 1
+probe wait-editor-focus || fail "the editor did not take the focus for Ctrl+V"
+xdotool key ctrl+v
+click_button 52
+if ! probe wait-editor "$(winpath "$out/scripts.cli.txt")"; then
+  fail "the editor does not hold the CLI's output after pasting and Convert"
+  probe editor-text && diff <(lf "$out/scripts.cli.txt") <(lf "$out/editor-text.txt") | head -20 >&2
+fi
+click_button 53
+if ! wait_until clipboard_holds scripts.clipboard "$out/scripts.cli.txt"; then
+  fail "scripts text: the X clipboard does not hold the CLI's output"
+  show_clipboard scripts.clipboard "$out/scripts.cli.txt"
+fi
+kill "$xclip_pid" 2>/dev/null
 
 click_button 55
 program_ended() { ! kill -0 $app 2>/dev/null; }

@@ -7,6 +7,8 @@
 //                                    in the foreground and has a control with the keyboard focus
 //   probe wait-editor-focus OUTFILE  waits until the editor has the keyboard focus
 //   probe wait-editor FILE OUTFILE   waits until the editor's text is FILE's bytes
+//   probe wait-clipboard FILE OUTFILE  waits until the clipboard's Unicode text is FILE's UTF-16LE
+//                                    bytes (text put on the X clipboard reaches Wine's a while later)
 //   probe wait-caption TEXT OUTFILE  waits until the main window's caption is TEXT
 //   probe caption OUTFILE            the main window's caption
 //   probe editor-text OUTFILE        the editor's text, its bytes as they are
@@ -168,6 +170,30 @@ int WaitForEditorText(const char* expectedPath, const char* path)
     return same && WriteLine(path, "same") ? 0 : 1;
 }
 
+std::string ClipboardUnicodeText()
+{
+    std::string bytes;
+    if (!OpenClipboard(nullptr))
+        return bytes;
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    const wchar_t* text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : nullptr;
+    if (text) {
+        bytes.assign(reinterpret_cast<const char*>(text), wcslen(text) * sizeof(wchar_t));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return bytes;
+}
+
+int WaitForClipboardText(const char* expectedPath, const char* path)
+{
+    std::string expected;
+    if (!ReadWholeFile(expectedPath, expected))
+        return 1;
+    bool same = WaitUntil([&] { return ClipboardUnicodeText() == expected; });
+    return same && WriteLine(path, "same") ? 0 : 1;
+}
+
 int WaitForCaption(const char* caption, const char* path)
 {
     HWND main = WaitForWindow(kMainClass, nullptr);
@@ -227,6 +253,8 @@ int main(int argc, char** argv)
         return WaitForEditorFocus(argv[2]);
     if (argc == 4 && command == "wait-editor")
         return WaitForEditorText(argv[2], argv[3]);
+    if (argc == 4 && command == "wait-clipboard")
+        return WaitForClipboardText(argv[2], argv[3]);
     if (argc == 4 && command == "wait-caption")
         return WaitForCaption(argv[2], argv[3]);
     if (argc == 3 && command == "caption")
@@ -236,6 +264,6 @@ int main(int argc, char** argv)
     if (argc == 3 && command == "editor-length")
         return WriteEditorLength(argv[2]);
     std::fprintf(stderr, "usage: probe geometry|wait-editor-focus|caption|editor-text|editor-length OUTFILE\n"
-                         "       probe wait-title TITLE|wait-editor FILE|wait-caption TEXT OUTFILE\n");
+                         "       probe wait-title TITLE|wait-editor FILE|wait-clipboard FILE|wait-caption TEXT OUTFILE\n");
     return 2;
 }
