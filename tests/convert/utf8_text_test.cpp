@@ -2,21 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
-namespace {
+#include "tests/convert/dw_test_support.h"
 
-std::string Hex(const std::u16string& units)
-{
-    std::string hex;
-    for (char16_t unit : units) {
-        char item[8];
-        std::snprintf(item, sizeof item, "%04X ", static_cast<unsigned>(unit));
-        hex += item;
-    }
-    return hex;
-}
+namespace {
 
 TEST(Utf8Text, EncodesAndDecodesEveryLengthOfSequence)
 {
@@ -30,11 +20,11 @@ TEST(Utf8Text, EncodesAndDecodesEveryLengthOfSequence)
     };
     for (const auto& c : cases) {
         std::string bytes;
-        ASSERT_TRUE(EncodeUtf8Text(c.first.data(), c.first.size(), &bytes)) << Hex(c.first);
-        EXPECT_EQ(bytes, c.second) << Hex(c.first);
+        ASSERT_TRUE(EncodeUtf8Text(c.first.data(), c.first.size(), &bytes)) << HexOfUnits(c.first);
+        EXPECT_EQ(bytes, c.second) << HexOfUnits(c.first);
         std::u16string units;
-        ASSERT_TRUE(DecodeUtf8Text(c.second.data(), c.second.size(), &units)) << Hex(c.first);
-        EXPECT_EQ(Hex(units), Hex(c.first));
+        ASSERT_TRUE(DecodeUtf8Text(c.second.data(), c.second.size(), &units)) << HexOfUnits(c.first);
+        EXPECT_EQ(HexOfUnits(units), HexOfUnits(c.first));
     }
 }
 
@@ -43,11 +33,11 @@ TEST(Utf8Text, RefusesWhatIsNotStrictUtf8AndLoneSurrogates)
     for (const std::string bytes : {"\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xc3", "a\xe2\x82",
                                     "\x80", "\xff", "\xc3z"}) {
         std::u16string units;
-        EXPECT_FALSE(DecodeUtf8Text(bytes.data(), bytes.size(), &units)) << "took " << Hex(units);
+        EXPECT_FALSE(DecodeUtf8Text(bytes.data(), bytes.size(), &units)) << "took " << HexOfUnits(units);
     }
     for (const std::u16string units : {u"\xd800", u"a\xdc00", u"\xd800z", u"\xdc00\xd800"}) {
         std::string bytes;
-        EXPECT_FALSE(EncodeUtf8Text(units.data(), units.size(), &bytes)) << Hex(units);
+        EXPECT_FALSE(EncodeUtf8Text(units.data(), units.size(), &bytes)) << HexOfUnits(units);
     }
 }
 
