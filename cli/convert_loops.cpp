@@ -8,6 +8,7 @@
 #include "cli/text_source.h"
 #include "convert/dw_decode.h"
 #include "convert/dw_notation.h"
+#include "convert/dw_syntax.h"
 
 namespace {
 
@@ -26,25 +27,65 @@ int RefuseText(const std::vector<char>& chunk, size_t length, const Options& opt
     return kExitDone;
 }
 
-int WriteItems(const TextSource& source, size_t length, Output* output)
+// The word lines in the chosen syntax: MASM's, NASM's and FASM's plain ones are the item writers'
+// own and go out as they are.
+struct Notation {
+    DwSyntax syntax = DwSyntax::Masm;
+    bool compact = false;
+    bool counting = false;  // --length
+    uint64_t words = 0;
+    DwCompactor compactor;
+    std::string rewritten;
+};
+
+Notation StartNotation(const Options& options)
 {
-    return WriteOutput(output, source.items.data(), length);
+    Notation notation;
+    notation.syntax = options.syntax;
+    notation.compact = options.compact && HasCompactForm(options.syntax);
+    notation.counting = options.hasLength;
+    notation.compactor.syntax = options.syntax;
+    return notation;
 }
 
-int WriteClosing(TextSource* source, Output* output)
+int WriteItems(Notation* notation, const TextSource& source, size_t length, Output* output)
+{
+    const char* items = source.items.data();
+    if (notation->counting) {
+        notation->words += CountDwItems(items, length);
+    }
+    if (notation->compact) {
+        notation->rewritten.clear();
+        CompactDwItems(&notation->compactor, items, length, &notation->rewritten);
+        return WriteOutput(output, notation->rewritten.data(), notation->rewritten.size());
+    }
+    if (notation->syntax == DwSyntax::Gas) {
+        notation->rewritten.resize(MaxGasItemsLength(length));
+        const char* end = RewriteItemsForGas(items, length, &notation->rewritten[0]);
+        return WriteOutput(output, notation->rewritten.data(), static_cast<size_t>(end - notation->rewritten.data()));
+    }
+    return WriteOutput(output, items, length);
+}
+
+int WriteClosing(const Options& options, Notation* notation, TextSource* source, Output* output)
 {
     size_t length = 0;
     std::string refusal;
     if (!FinishText(source, &length, &refusal)) {
         return Refuse(*output, refusal);
     }
-    int status = WriteItems(*source, length, output);
+    int status = WriteItems(notation, *source, length, output);
     if (status != kExitDone) {
         return status;
     }
-    char tail[kDwTailLength];
-    WriteDwTail(tail);
-    return WriteOutput(output, tail, sizeof tail);
+    std::string closing;
+    if (notation->compact) {
+        FinishCompactDwItems(&notation->compactor, &closing);
+    } else {
+        closing = "0,0\r\n";
+    }
+    closing += MakeDwClosingLines(options.syntax, options.lengthName, notation->words);
+    return WriteOutput(output, closing.data(), closing.size());
 }
 
 // Reads the next chunk onto the end of this one, for --from auto to decide on.
@@ -58,10 +99,12 @@ int ReadOnto(Input* input, std::vector<char>* chunk, size_t* length, std::vector
     return status;
 }
 
-int WriteHeader(const Options& options, Output* output)
+int WriteHeader(const Options& options, const Notation& notation, Output* output)
 {
-    std::string header(MeasureDwHeader(options.label), '\0');
-    WriteDwHeader(options.label, &header[0]);
+    std::string header = MakeDwLabelLines(options.syntax, options.label);
+    if (!notation.compact) {
+        header += DwWordKeyword(options.syntax, false);
+    }
     return WriteOutput(output, header.data(), header.size());
 }
 
@@ -89,6 +132,7 @@ int RefuseNotation(const Options& options, const Input& input, const DwDecoder& 
 int ConvertStream(const Options& options, Input* input, Output* output)
 {
     TextSource source;
+    Notation notation = StartNotation(options);
     std::string why;
     if (!StartTextSource(options.from, &source, &why)) {
         return Report(kExitTrouble, "unknown encoding \"cp" + std::to_string(options.from.codePage) +
@@ -105,7 +149,7 @@ int ConvertStream(const Options& options, Input* input, Output* output)
         status = OpenOutput(options.outputPath, output);
     }
     if (status == kExitDone) {
-        status = WriteHeader(options, output);
+        status = WriteHeader(options, notation, output);
     }
     uint64_t accepted = 0;
     while (status == kExitDone && length > 0) {
@@ -120,7 +164,7 @@ int ConvertStream(const Options& options, Input* input, Output* output)
             status = Refuse(*output, refusal);
         }
         if (status == kExitDone) {
-            status = WriteItems(source, itemsLength, output);
+            status = WriteItems(&notation, source, itemsLength, output);
         }
         accepted += length;
         chunk.resize(kChunkSize);
@@ -132,7 +176,7 @@ int ConvertStream(const Options& options, Input* input, Output* output)
         }
     }
     if (status == kExitDone) {
-        status = WriteClosing(&source, output);
+        status = WriteClosing(options, &notation, &source, output);
     }
     StopTextSource(&source);
     return status;

@@ -1,8 +1,12 @@
 #pragma once
-// What --label accepts: a name the assembler takes as a label of its own.
+// What --label and --length accept: a name the chosen assembler takes as a symbol of its own.
 #include <cstddef>
 #include <string>
 
+#include "convert/dw_syntax.h"
+
 constexpr size_t kLongestLabel = 247;
 
-bool IsUsableLabel(const std::string& name);
+bool IsUsableLabel(const std::string& name, DwSyntax syntax = DwSyntax::Masm);
+// The rules in one phrase, for the refusal's message.
+const char* DescribeLabelRules(DwSyntax syntax);

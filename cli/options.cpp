@@ -40,13 +40,15 @@ int ParseValueOption(Options* options, const std::string& name, const std::strin
         }
         options->outputPath = value;
     } else if (name == "--label") {
-        if (!IsUsableLabel(value)) {
-            return Refuse(message, "invalid label \"" + value +
-                                       "\": use letters, digits, _ @ $ ?, not a digit first, at most 247 "
-                                       "characters, and not a name the assembler keeps for itself");
-        }
         options->label = value;
         options->hasLabel = true;
+    } else if (name == "--length") {
+        options->lengthName = value;
+        options->hasLength = true;
+    } else if (name == "--syntax") {
+        if (!ParseDwSyntax(value, &options->syntax)) {
+            return Refuse(message, "unknown syntax \"" + value + "\" for --syntax (masm, nasm, fasm or gas)");
+        }
     } else if (name == "--from") {
         if (!ParseSource(value, &options->from)) {
             return Refuse(message, "unknown encoding \"" + value +
@@ -61,10 +63,24 @@ int ParseValueOption(Options* options, const std::string& name, const std::strin
     return kExitDone;
 }
 
+// Names are checked once the syntax is known, wherever --syntax stands.
+int CheckName(DwSyntax syntax, const std::string& what, const std::string& name, std::string* message)
+{
+    if (IsUsableLabel(name, syntax)) {
+        return kExitDone;
+    }
+    return Refuse(message, "invalid " + what + " \"" + name + "\" for " + NameOfDwSyntax(syntax) + ": use " +
+                               DescribeLabelRules(syntax) +
+                               ", not a digit first, at most 247 characters, and not a name the assembler "
+                               "keeps for itself");
+}
+
 int ParseFlag(Options* options, const std::string& argument, std::string* message)
 {
     if (argument == "--force") {
         options->force = true;
+    } else if (argument == "--compact") {
+        options->compact = true;
     } else if (argument == "--decode") {
         options->decode = true;
     } else if (argument == "--help" || argument == "-h") {
@@ -100,7 +116,7 @@ int ParseArguments(const std::vector<std::string>& args, Options* options, std::
         }
         int status = kExitDone;
         bool matched = false;
-        for (const char* name : {"-o", "--label", "--from", "--to"}) {
+        for (const char* name : {"-o", "--label", "--length", "--syntax", "--from", "--to"}) {
             std::string value;
             if (!TakeValue(args, &i, name, &value, &matched)) {
                 return Refuse(message, std::string("option ") + name + " needs a value");
@@ -117,9 +133,23 @@ int ParseArguments(const std::vector<std::string>& args, Options* options, std::
             return status;
         }
     }
-    if (options->decode && (options->hasLabel || options->hasFrom || options->force)) {
-        return Refuse(message, "--decode takes none of --label, --from and --force");
+    if (options->decode && (options->hasLabel || options->hasFrom || options->force || options->compact ||
+                            options->hasLength)) {
+        return Refuse(message, "--decode takes none of --label, --length, --compact, --from and --force");
     }
+    if (options->hasLabel && CheckName(options->syntax, "label", options->label, message) != kExitDone) {
+        options->label = kDwPlaceholderLabel;
+        return kExitTrouble;
+    }
+    if (options->hasLength) {
+        if (CheckName(options->syntax, "length name", options->lengthName, message) != kExitDone) {
+            return kExitTrouble;
+        }
+        if (options->lengthName == options->label) {
+            return Refuse(message, "--length names the label itself: give the length a name of its own");
+        }
+    }
+
     if (options->hasTo && !options->decode) {
         return Refuse(message, "--to goes with --decode (--from names the encoding of a text to convert)");
     }

@@ -6,6 +6,7 @@
 
 #include "convert/dw_decode.h"
 #include "convert/dw_notation.h"
+#include "convert/dw_syntax.h"
 #include "convert/text_decode.h"
 
 // What --from names: a decoder of our own, a code page of the system's, or the classic widening
@@ -29,6 +30,10 @@ struct Options {
     bool hasFrom = false;
     bool hasTo = false;
     bool hasLabel = false;
+    DwSyntax syntax = DwSyntax::Masm;
+    std::string lengthName;
+    bool hasLength = false;
+    bool compact = false;
     Source from;
     WordEncoding to = WordEncoding::Utf8;
 };

@@ -76,3 +76,35 @@ const char* const kReservedWords[] = {
     "sqrtps", "sqrtsd", "sqrtss", "stmxcsr", "subpd", "subps", "subsd", "subss", "ucomisd", "ucomiss",
     "unpckhpd", "unpckhps", "unpcklpd", "unpcklps", "xorpd", "xorps",
 };
+
+// The registers alone, for GNU as, whose Intel syntax without prefixes reads them as registers.
+const char* const kRegisterNames[] = {
+    "al", "ah", "ax", "eax", "rax", "bl", "bh", "bx", "ebx", "rbx", "cl", "ch", "cx", "ecx", "rcx", "dl",
+    "dh", "dx", "edx", "rdx", "si", "esi", "rsi", "sil", "di", "edi", "rdi", "dil", "bp", "ebp", "rbp", "bpl",
+    "sp", "esp", "rsp", "spl", "ip", "eip", "rip", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15",
+    "r8d", "r9d", "r10d", "r11d", "r12d", "r13d", "r14d", "r15d", "r8w", "r9w", "r10w", "r11w", "r12w",
+    "r13w", "r14w", "r15w", "r8b", "r9b", "r10b", "r11b", "r12b", "r13b", "r14b", "r15b", "cs", "ds", "es",
+    "fs", "gs", "ss", "cr0", "cr2", "cr3", "cr4", "cr8", "dr0", "dr1", "dr2", "dr3", "dr6", "dr7", "st",
+    "mm0", "mm1", "mm2", "mm3", "mm4", "mm5", "mm6", "mm7", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5",
+    "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15",
+};
+
+// NASM's and YASM's own directives, pseudo-instructions, operators and functions.
+const char* const kNasmReservedWords[] = {
+    "section", "segment", "absolute", "bits", "use16", "use32", "use64", "default", "global", "common",
+    "static", "required", "cpu", "float", "times", "incbin", "db", "dw", "dd", "dq", "dt", "do", "dy", "dz",
+    "resb", "resw", "resd", "resq", "rest", "reso", "resy", "resz", "equ", "seg", "wrt", "strict", "nosplit",
+    "rel", "abs", "qword", "oword", "yword", "zword", "__utf16__", "__utf16le__", "__utf16be__", "__utf32__",
+    "__float32__", "__float64__", "istruc", "iend", "at", "struc", "endstruc", "org", "extern", "import", "export",
+};
+
+// FASM's own directives, data definitions and operators.
+const char* const kFasmReservedWords[] = {
+    "format", "section", "entry", "stack", "heap", "data", "code", "readable", "writeable", "executable",
+    "shareable", "discardable", "notpageable", "fixups", "resource", "import", "export", "du", "dp", "rb",
+    "rw", "rd", "rp", "rf", "rq", "rt", "file", "label", "virtual", "load", "store", "from", "at", "as",
+    "display", "times", "repeat", "while", "break", "if", "else", "end", "used", "defined", "definite",
+    "relativeto", "eqtype", "rva", "plt", "include", "macro", "struc", "common", "forward", "reverse",
+    "local", "purge", "restore", "restruc", "fix", "match", "irp", "irps", "irpv", "postpone", "use16",
+    "use32", "use64", "org", "equ", "define", "err", "assert", "pword", "tword", "dqword", "qqword",
+};

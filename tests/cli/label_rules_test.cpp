@@ -62,3 +62,46 @@ TEST(LabelRulesTest, TakesLabelsAndRefusesWhatTheAssemblerKeeps)
 }
 
 }  // namespace
+
+// Each syntax's own rules: a name kept by one assembler and free in another, and the characters
+// each one takes. Columns: masm, nasm, fasm, gas.
+TEST(LabelRulesTest, EachSyntaxRefusesItsOwnWords)
+{
+    struct SyntaxCase {
+        std::string label;
+        bool usable[4];
+    };
+    const DwSyntax syntaxes[4] = {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas};
+    const std::vector<SyntaxCase> cases = {
+        {"msg", {true, true, true, true}},
+        {"eax", {false, false, false, false}},    // a register in every one
+        {"XMM0", {false, false, false, false}},
+        {"offset", {false, false, false, true}},  // MASM's operator; kept from NASM and FASM to be safe
+        {"invoke", {false, false, false, true}},
+        {"mov", {false, false, false, true}},     // GNU as reads labels before mnemonics
+        {"section", {true, false, false, true}},
+        {"times", {true, false, false, true}},
+        {"resb", {true, false, true, true}},
+        {"__utf16__", {true, false, true, true}},
+        {"wrt", {true, false, true, true}},
+        {"du", {true, true, false, true}},
+        {"rb", {true, true, false, true}},
+        {"format", {true, true, false, true}},
+        {"readable", {true, true, false, true}},
+        {"@x", {true, false, true, false}},       // @ first only in MASM and FASM
+        {"$x", {true, false, false, false}},      // FASM reads $ first as a number, NASM as an escape
+        {"?x", {true, true, true, false}},
+        {"a.b", {false, true, true, true}},       // a dot inside, not first
+        {".b", {false, false, false, false}},     // a local label
+        {"a#b", {false, true, false, false}},
+        {"a~b", {false, true, false, false}},
+        {"@", {false, false, false, false}},
+        {"1a", {false, false, false, false}},
+    };
+    for (const SyntaxCase& c : cases) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(IsUsableLabel(c.label, syntaxes[i]), c.usable[i])
+                << "\"" << c.label << "\" in " << NameOfDwSyntax(syntaxes[i]);
+        }
+    }
+}

@@ -52,6 +52,20 @@ TEST(OptionsTest, ReadsOrRefusesEachCommandLine)
         {{"--decode", "--to", "latin1"}, kExitTrouble, "unknown encoding \"latin1\" for --to", "-", "-", kPlaceholder},
         {{"--decode", "--to"}, kExitTrouble, "option --to needs a value", "-", "-", kPlaceholder},
         {{"--force", "--decode"}, kExitTrouble, "--decode takes none of", "-", "-", kPlaceholder},
+        // The label is checked against the syntax's rules, whichever comes first.
+        {{"--label", "section", "--syntax", "nasm"}, kExitTrouble, "invalid label \"section\" for nasm", "-", "-",
+         kPlaceholder},
+        {{"--syntax", "masm", "--label", "section"}, kExitDone, "", "-", "-", "section"},
+        {{"--syntax=gas", "--label", "offset"}, kExitDone, "", "-", "-", "offset"},
+        {{"--syntax", "tasm"}, kExitTrouble, "unknown syntax \"tasm\"", "-", "-", kPlaceholder},
+        {{"--syntax"}, kExitTrouble, "option --syntax needs a value", "-", "-", kPlaceholder},
+        {{"--length", "1n"}, kExitTrouble, "invalid length name \"1n\" for masm", "-", "-", kPlaceholder},
+        {{"--length="}, kExitTrouble, "invalid length name \"\"", "-", "-", kPlaceholder},
+        {{"--syntax", "fasm", "--length", "rb"}, kExitTrouble, "invalid length name \"rb\" for fasm", "-", "-",
+         kPlaceholder},
+        {{"--label", "msg", "--length", "msg"}, kExitTrouble, "--length names the label", "-", "-", "msg"},
+        {{"--decode", "--compact"}, kExitTrouble, "--decode takes none of", "-", "-", kPlaceholder},
+        {{"--decode", "--length", "n"}, kExitTrouble, "--decode takes none of", "-", "-", kPlaceholder},
     };
     for (const OptionsCase& c : cases) {
         std::string line;
@@ -91,8 +105,17 @@ TEST(OptionsTest, ReadsFlagsAndTheEncodings)
     EXPECT_FALSE(decode.force || decode.version || decode.hasFrom);
     EXPECT_EQ(decode.to, WordEncoding::Bytes);
 
+    Options gas;
+    ASSERT_EQ(ParseArguments({"tessivar-cli", "--compact", "--length=n", "--syntax", "gas"}, &gas, &message), kExitDone)
+        << message;
+    EXPECT_TRUE(gas.compact && gas.hasLength);
+    EXPECT_EQ(gas.lengthName, "n");
+    EXPECT_EQ(gas.syntax, DwSyntax::Gas);
+
     Options defaults;
     ASSERT_EQ(ParseArguments({"tessivar-cli"}, &defaults, &message), kExitDone) << message;
+    EXPECT_EQ(defaults.syntax, DwSyntax::Masm);
+    EXPECT_FALSE(defaults.compact || defaults.hasLength);
     EXPECT_EQ(defaults.from.kind, SourceKind::Decoder);
     EXPECT_EQ(defaults.from.encoding, InputEncoding::Auto);
     EXPECT_EQ(defaults.to, WordEncoding::Utf8);
