@@ -55,6 +55,19 @@ for from in bytes auto utf-8; do
   echo "--from $from: ${took}s ($(echo "scale=0; 64 / $took" | bc) MiB/s)"
 done
 echo "speed against --from bytes: auto $(echo "scale=2; $best_bytes / $best_auto" | bc), utf-8 $(echo "scale=2; $best_bytes / $best_utf8" | bc)"
+echo "== each --syntax, plain, the same text to /dev/null (best of 9 runs, taken in turn)"
+for syntax in masm nasm fasm gas; do eval "best_$syntax=999"; done
+for round in 1 2 3 4 5 6 7 8 9; do
+  for syntax in masm nasm fasm gas; do
+    took=$(seconds sh -c "'$cli' --syntax $syntax '$work/text.txt' >/dev/null")
+    eval "best=\$best_$syntax"
+    [ "$(echo "$took < $best" | bc)" = 1 ] && eval "best_$syntax=$took"
+  done
+done
+for syntax in masm nasm fasm gas; do
+  eval "took=\$best_$syntax"
+  echo "--syntax $syntax: ${took}s ($(echo "scale=0; 64 / $took" | bc) MiB/s), speed against masm $(echo "scale=2; $best_masm / $took" | bc)"
+done
 /usr/bin/time -f "tessivar-cli peak resident memory: %M KiB (--from auto)" "$cli" "$work/text.txt" >/dev/null
 /usr/bin/time -f "tessivar-cli --from bytes peak resident memory: %M KiB" "$cli" --from bytes "$work/text.txt" >/dev/null
 /usr/bin/time -f "tessivar-cli --decode peak resident memory: %M KiB" \

@@ -3,7 +3,7 @@
 # Never wine32: this kernel cannot run 32-bit Linux binaries, and with it the wine launcher fails.
 set -eu
 packages="cmake make g++ g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xauth xdotool
-xclip imagemagick nasm fonts-wine googletest libgtest-dev libbenchmark-dev valgrind util-linux
+xclip imagemagick nasm yasm fasm binutils fonts-wine googletest libgtest-dev libbenchmark-dev valgrind util-linux
 x11-utils xxd time bc zip unzip stress-ng"
 missing=""
 for p in $packages; do
