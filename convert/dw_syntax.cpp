@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "convert/x86_vectors.h"
+
 namespace {
 
 constexpr size_t kCompactWidth = 78;  // of a compact word line, its keyword included
@@ -119,33 +121,80 @@ uint64_t CountDwItems(const char* items, size_t length)
     return count;
 }
 
-// Items are whole, and a quote opens a quoted item: the double quote itself is always 34.
-char* RewriteItemsForGas(const char* items, size_t length, char* out)
+namespace {
+
+// Byte by byte: a quote becomes a single quote; a backslash, which stands only between quotes,
+// turns its item into 92 (the single quote already written before it becomes the 9); and the
+// line break opens the next line with .short. Items and line breaks are whole, so the five bytes
+// of a line break are all there.
+char* RewriteSpecialByte(const char** items, char* out)
 {
-    const char* const end = items + length;
+    if (**items == '\r') {
+        std::memcpy(out, "\r\n.short ", 9);
+        *items += 5;
+        return out + 9;
+    }
+    out[-1] = '9';
+    out[0] = '2';
+    *items += 2;
+    return out + 1;
+}
+
+char* RewriteOneByOne(const char* items, const char* end, char* out)
+{
     while (items < end) {
         const char c = *items;
-        if (c == '"') {
-            if (items[1] == '\\') {
-                std::memcpy(out, "92", 2);
-                out += 2;
-            } else {
-                out[0] = '\'';
-                out[1] = items[1];
-                out[2] = '\'';
-                out += 3;
-            }
-            items += 3;
-        } else if (c == '\r') {
-            std::memcpy(out, "\r\n.short ", 9);
-            out += 9;
-            items += 5;
+        if (c == '\r' || c == '\\') {
+            out = RewriteSpecialByte(&items, out);
         } else {
-            *out++ = c;
+            *out++ = c == '"' ? '\'' : c;
             ++items;
         }
     }
     return out;
+}
+
+#if defined(TESSIVAR_X86_VECTORS)
+
+// Sixteen bytes at a time up to the next line break or backslash, whose vector is stored whole and
+// overwritten from there on.
+FROM_PLAIN_CODE WITH_SSE2 char* RewriteForGasSse2(const char* items, const char* end, char* out)
+{
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i quoteToSingle = _mm_set1_epi8('"' ^ '\'');
+    const __m128i lineBreak = _mm_set1_epi8('\r');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    while (end - items >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(items));
+        const __m128i rewritten = _mm_xor_si128(bytes, _mm_and_si128(_mm_cmpeq_epi8(bytes, quote), quoteToSingle));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), rewritten);
+        const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineBreak), _mm_cmpeq_epi8(bytes, backslash))));
+        if (special == 0) {
+            items += 16;
+            out += 16;
+            continue;
+        }
+        const int at = __builtin_ctz(special);
+        items += at;
+        out = RewriteSpecialByte(&items, out + at);
+    }
+    return RewriteOneByOne(items, end, out);
+}
+
+#endif
+
+}  // namespace
+
+char* RewriteItemsForGas(const char* items, size_t length, char* out)
+{
+#if defined(TESSIVAR_X86_VECTORS)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("sse2")) {
+        return RewriteForGasSse2(items, items + length, out);
+    }
+#endif
+    return RewriteOneByOne(items, items + length, out);
 }
 
 void CompactDwItems(DwCompactor* compactor, const char* items, size_t length, std::string* out)

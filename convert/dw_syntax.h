@@ -36,7 +36,7 @@ uint64_t CountDwItems(const char* items, size_t length);
 // 92 (as would read '\' as an escape), and ".short" opening each line.
 constexpr size_t MaxGasItemsLength(size_t length)
 {
-    return length + length / 12 + 16;
+    return length + length / 12 + 32;
 }
 char* RewriteItemsForGas(const char* items, size_t length, char* out);
 

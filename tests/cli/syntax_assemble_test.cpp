@@ -55,6 +55,9 @@ std::vector<TextCase> Texts()
         ascii += c;
     }
     texts.push_back({"every printable ASCII character", ascii});
+    // The converter reads 256 KiB at a time: the rewriting for GNU as and the compact runs carry
+    // over from one piece to the next.
+    texts.push_back({"a text over two pieces", DrawText(&random, 140000)});
     texts.push_back({"a long run of letters", std::u16string(200, u'x') + u"\\'\"" + std::u16string(30, u';')});
     return texts;
 }
@@ -89,7 +92,7 @@ struct Assembled {
 Assembled RunAssembler(const std::string& folder, const std::string& command)
 {
     Assembled result;
-    if (ExitStatusOf(std::system((command + " >'" + folder + "/asm.out' 2>&1").c_str())) != 0) {
+    if (ExitStatusOf(std::system(("(" + command + ") >'" + folder + "/asm.out' 2>&1").c_str())) != 0) {
         result.failure = command + " failed: " + ReadFileBytes(folder + "/asm.out");
     }
     return result;
