@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/label_rules.h"
 #include "tests/cli/cli_run.h"
 
 namespace {
@@ -273,6 +274,33 @@ TEST_F(SyntaxAssembleTest, EveryAssemblerRefusesThePlaceholderUntilRenamed)
         const std::string renamed = std::string(converted.out).replace(at, 11, "text");
         for (const Assembled& assembled : AssembleInEvery(folder, syntax, emulatorFolder, renamed)) {
             EXPECT_EQ(assembled.failure, "") << syntax << ": renamed\n" << renamed;
+        }
+    }
+}
+
+// Names that one syntax's rules take although another keeps them: its own assembler takes them.
+TEST_F(SyntaxAssembleTest, EveryAssemblerTakesTheLabelsItsRulesTake)
+{
+    const std::string emulatorFolder = FindEmulatorFolder();
+    struct Row {
+        std::string syntax;
+        DwSyntax rules;
+        std::vector<std::string> labels;
+    };
+    const Row rows[] = {
+        {"nasm", DwSyntax::Nasm, {"?x", "a#b", "a~b", "a.b", "a$b", "du", "rb", "format"}},
+        {"fasm", DwSyntax::Fasm, {"@x", "?x", "a.b", "a$b", "resb", "wrt", "__utf16__"}},
+        {"gas", DwSyntax::Gas, {"offset", "mov", "a.b", "a$b", "section", "times", "du", "invoke"}},
+    };
+    for (const Row& row : rows) {
+        for (const std::string& label : row.labels) {
+            EXPECT_TRUE(IsUsableLabel(label, row.rules)) << label << " in " << row.syntax;
+            const CliResult converted =
+                RunCli(folder, "--length textlen --syntax " + row.syntax + " --label '" + label + "'", "Hi");
+            ASSERT_EQ(converted.status, 0) << converted.err;
+            for (const Assembled& assembled : AssembleInEvery(folder, row.syntax, emulatorFolder, converted.out)) {
+                EXPECT_EQ(assembled.failure, "") << label << " in " << row.syntax << ":\n" << converted.out;
+            }
         }
     }
 }
