@@ -26,7 +26,7 @@ const char kUsage[] =
     "                 utf-8, utf-16le, utf-16be, latin1; cpNNNN, the system's code page NNNN;\n"
     "                 bytes: each byte as one word, as a text in the ANSI code page was always taken\n"
     "  --force        convert even a text that begins with \".data\"\n"
-    "  --decode       turn DW notation back into the text it declares\n"
+    "  --decode       turn DW notation (the plain form of any --syntax) back into the text it declares\n"
     "  --to ENC       with --decode: write the words as utf-8 (the default), utf-16le, utf-16be,\n"
     "                 or bytes (each word must be at most 255)\n"
     "  -h, --help     show this help\n"

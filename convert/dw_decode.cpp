@@ -1,12 +1,31 @@
 #include "convert/dw_decode.h"
 
 #include <cctype>
+#include <cstring>
+#include <string>
 
 #include "convert/utf8_text.h"
 
 namespace {
 
-enum Stage { kExpectData, kExpectAlign, kExpectLabel, kWordLines, kAfterCode };
+enum Stage { kExpectData, kExpectAlign, kExpectLabel, kWordLines, kExpectCode, kAfterCode };
+
+// The plain form of each syntax that the converter writes, told apart by its first line.
+struct DecodedSyntax {
+    const char* data;
+    const char* align;
+    const char* labelEnd;
+    const char* keyword;
+    char quote;
+    const char* code;
+};
+
+const DecodedSyntax kDecodedSyntaxes[] = {
+    {".data", "align 4", " \\", "dw", '"', ".code"},
+    {"section .data", "align 4, db 0", ":", "dw", '"', "section .text"},
+    {"section '.data' data readable writeable", "align 4", ":", "dw", '"', "section '.text' code readable executable"},
+    {".data", ".balign 4", ":", ".short", '\'', ".text"},
+};
 
 struct WordEncodingName {
     WordEncoding encoding;
@@ -117,12 +136,13 @@ bool RefuseWideWord(DwDecoder* decoder, unsigned value, size_t column)
 // One item at line[*at]: a byte between double quotes, or a decimal word value.
 bool ParseItem(DwDecoder* decoder, const std::string& line, size_t* at, std::string* out)
 {
+    const char quote = kDecodedSyntaxes[decoder->syntax].quote;
     size_t i = SkipBlanks(line, *at);
-    if (i + 2 < line.size() && line[i] == '"' && line[i + 1] == '"' && line[i + 2] == '"') {
+    if (quote == '"' && i + 2 < line.size() && line[i] == '"' && line[i + 1] == '"' && line[i + 2] == '"') {
         return Fail(decoder, "a double quote cannot stand between quotes (column " + std::to_string(i + 1) +
                                  "); it is written as the number 34");
     }
-    if (i + 2 < line.size() && line[i] == '"' && line[i + 2] == '"') {
+    if (i + 2 < line.size() && line[i] == quote && line[i + 2] == quote) {
         *at = i + 3;
         return HoldItem(decoder, static_cast<unsigned char>(line[i + 1]), out);
     }
@@ -145,16 +165,32 @@ bool ParseItem(DwDecoder* decoder, const std::string& line, size_t* at, std::str
     return HoldItem(decoder, value, out);
 }
 
-bool IsWordDirective(const std::string& line)
+bool IsWordDirective(const DwDecoder& decoder, const std::string& line)
 {
-    return line.size() > 2 && std::tolower(static_cast<unsigned char>(line[0])) == 'd' &&
-           std::tolower(static_cast<unsigned char>(line[1])) == 'w' && (line[2] == ' ' || line[2] == '\t');
+    const std::string keyword = kDecodedSyntaxes[decoder.syntax].keyword;
+    if (line.size() <= keyword.size() || (line[keyword.size()] != ' ' && line[keyword.size()] != '\t')) {
+        return false;
+    }
+    for (size_t i = 0; i < keyword.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(line[i])) != keyword[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The length symbol that --length writes after the words: "NAME equ N", "NAME = N" or ".set NAME, N".
+bool IsLengthLine(const std::string& line)
+{
+    return line.find(" equ ") != std::string::npos || line.find(" = ") != std::string::npos ||
+           line.compare(0, 5, ".set ") == 0;
 }
 
 bool DecodeWordLine(DwDecoder* decoder, const std::string& line, std::string* out)
 {
-    if (!IsWordDirective(line)) {
-        return Fail(decoder, "expected a \"dw\" line or \".code\"");
+    if (!IsWordDirective(*decoder, line)) {
+        return Fail(decoder, std::string("expected a \"") + kDecodedSyntaxes[decoder->syntax].keyword +
+                                 "\" line or \"" + kDecodedSyntaxes[decoder->syntax].code + "\"");
     }
     if (decoder->sawWordLine && decoder->heldCount == 2) {
         // The previous line's last two items were text after all.
@@ -165,7 +201,7 @@ bool DecodeWordLine(DwDecoder* decoder, const std::string& line, std::string* ou
         }
     }
     decoder->sawWordLine = true;
-    size_t at = 2;
+    size_t at = std::strlen(kDecodedSyntaxes[decoder->syntax].keyword);
     for (;;) {
         if (!ParseItem(decoder, line, &at, out)) {
             return false;
@@ -181,32 +217,68 @@ bool DecodeWordLine(DwDecoder* decoder, const std::string& line, std::string* ou
     }
 }
 
-bool DecodeCodeLine(DwDecoder* decoder)
+bool DecodeCodeLine(DwDecoder* decoder, Stage next)
 {
     if (!decoder->sawWordLine || decoder->heldCount != 2 || decoder->held[0] != 0 || decoder->held[1] != 0) {
         return Fail(decoder, "the last \"dw\" line does not end with the two closing zeros");
     }
-    decoder->stage = kAfterCode;
+    decoder->stage = next;
     return true;
+}
+
+bool EndsWith(const std::string& line, const std::string& end)
+{
+    return line.size() > end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+}
+
+// The first line names the syntax; GNU as and MASM share ".data" and part at the next line.
+bool DecodeDataLine(DwDecoder* decoder, const std::string& line)
+{
+    for (int syntax = 0; syntax < 4; ++syntax) {
+        if (line == kDecodedSyntaxes[syntax].data) {
+            decoder->syntax = syntax;
+            return true;
+        }
+    }
+    return Fail(decoder, "expected \".data\", \"section .data\" or \"section '.data' ...\"");
+}
+
+bool DecodeAlignLine(DwDecoder* decoder, const std::string& line)
+{
+    if (decoder->syntax == 0 && line == kDecodedSyntaxes[3].align) {
+        decoder->syntax = 3;
+    }
+    const char* align = kDecodedSyntaxes[decoder->syntax].align;
+    return line == align || Fail(decoder, std::string("expected \"") + align + "\"");
 }
 
 bool DecodeLine(DwDecoder* decoder, const std::string& line, std::string* out)
 {
+    const DecodedSyntax& syntax = kDecodedSyntaxes[decoder->syntax];
     switch (decoder->stage) {
     case kExpectData:
         decoder->stage = kExpectAlign;
-        return line == ".data" || Fail(decoder, "expected \".data\"");
+        return DecodeDataLine(decoder, line);
     case kExpectAlign:
         decoder->stage = kExpectLabel;
-        return line == "align 4" || Fail(decoder, "expected \"align 4\"");
+        return DecodeAlignLine(decoder, line);
     case kExpectLabel:
         decoder->stage = kWordLines;
-        return (line.size() > 2 && line.compare(line.size() - 2, 2, " \\") == 0) ||
-               Fail(decoder, "expected a label line ending in \" \\\"");
+        return EndsWith(line, syntax.labelEnd) ||
+               Fail(decoder, std::string("expected a label line ending in \"") + syntax.labelEnd + "\"");
     case kWordLines:
-        return line == ".code" ? DecodeCodeLine(decoder) : DecodeWordLine(decoder, line, out);
+        if (line == syntax.code) {
+            return DecodeCodeLine(decoder, kAfterCode);
+        }
+        if (!IsWordDirective(*decoder, line) && IsLengthLine(line)) {
+            return DecodeCodeLine(decoder, kExpectCode);
+        }
+        return DecodeWordLine(decoder, line, out);
+    case kExpectCode:
+        decoder->stage = kAfterCode;
+        return line == syntax.code || Fail(decoder, std::string("expected \"") + syntax.code + "\"");
     default:
-        return line.empty() || Fail(decoder, "unexpected text after \".code\"");
+        return line.empty() || Fail(decoder, std::string("unexpected text after \"") + syntax.code + "\"");
     }
 }
 
@@ -272,7 +344,7 @@ bool FinishDwDecoder(DwDecoder* decoder, std::string* out)
     }
     if (decoder->stage != kAfterCode) {
         ++decoder->lineNumber;
-        return Fail(decoder, "the notation ends before \".code\"");
+        return Fail(decoder, std::string("the notation ends before \"") + kDecodedSyntaxes[decoder->syntax].code + "\"");
     }
     if (decoder->highSurrogate >= 0) {
         return RefuseLoneSurrogate(decoder, static_cast<unsigned>(decoder->highSurrogate), decoder->highSurrogateLine);

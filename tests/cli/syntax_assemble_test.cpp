@@ -278,6 +278,23 @@ TEST_F(SyntaxAssembleTest, EveryAssemblerRefusesThePlaceholderUntilRenamed)
     }
 }
 
+// --decode reads back the plain form of every syntax, with and without the length symbol, as the
+// text's UTF-16LE words.
+TEST_F(SyntaxAssembleTest, DecodeReadsEveryPlainForm)
+{
+    std::mt19937 random(1818);
+    const std::string input = Utf16Le(DrawText(&random, 500) + u"\\'\"x");
+    for (const std::string syntax : {"masm", "nasm", "fasm", "gas"}) {
+        for (const std::string length : {"", " --length n"}) {
+            const CliResult converted = RunCli(folder, "--from utf-16le --syntax " + syntax + length, input);
+            ASSERT_EQ(converted.status, 0) << converted.err;
+            const CliResult decoded = RunCli(folder, "--decode --to utf-16le", converted.out);
+            EXPECT_EQ(decoded.status, 0) << syntax << length << ": " << decoded.err;
+            EXPECT_EQ(decoded.out, input) << syntax << length << ": " << decoded.err << "\n" << converted.out;
+        }
+    }
+}
+
 // Names that one syntax's rules take although another keeps them: its own assembler takes them.
 TEST_F(SyntaxAssembleTest, EveryAssemblerTakesTheLabelsItsRulesTake)
 {
