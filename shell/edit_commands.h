@@ -1,12 +1,12 @@
 #pragma once
 // The Edit commands that act on the whole text: Clear, and the one-level Undo and Redo of the
-// last Convert or Clear.
+// last Convert, Clear or Open.
 #include <windows.h>
 
 // Command 50: empties the editor.
 void RunClearCommand(HWND owner);
-// Commands 2000 and 2001: Undo or Redo of the last Convert or Clear while nothing has been
-// edited since; otherwise the editor's own.
+// Commands 2000 and 2001: Undo or Redo of the last Convert, Clear or Open while nothing has
+// been edited since; otherwise the editor's own.
 void RunUndoCommand(HWND owner);
 void RunRedoCommand(HWND owner);
 // Ctrl+Z and Ctrl+Y pressed in the editor do the same; returns whether it took the key. With Alt
