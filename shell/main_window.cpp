@@ -50,6 +50,7 @@ bool RunCommand(HWND hwnd, UINT id)
     case 2003: SendToEditor(WM_COPY); break;
     case 2004: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
     case 2005: SendToEditor(WM_CLEAR); break;
+    case 2006: SelectAll(g_app.editor); break;
     case 5000: ShowAboutBox(hwnd); break;
     default: break;
     }
@@ -163,6 +164,12 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_DESTROY) return MsgDestroy();
     if (message == WM_DROPFILES) return MsgDropFiles(hwnd, wParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void SelectAll(HWND editor)
+{
+    CHARRANGE all = {0, -1};
+    SendMessageA(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
 }
 
 void SelectAllAndCopy(HWND editor)

@@ -244,7 +244,7 @@ TEST_F(MainWindow, UnknownCommandsAndNotificationCodesDoNothing)
     SetEditor("untouched");
     SetClipboard("clip");
     ModalDriver driver;  // no box may open
-    const WPARAM ids[] = {0, 1, 2, 49, 56, 125, 200, 1000, 1011, 1091, 1999, 2006, 4999, 5001,
+    const WPARAM ids[] = {0, 1, 2, 49, 56, 125, 200, 1000, 1011, 1091, 1999, 2007, 4999, 5001,
                           MAKEWPARAM(50, EN_CHANGE), MAKEWPARAM(52, 1), MAKEWPARAM(55, BN_DOUBLECLICKED)};
     for (WPARAM id : ids)
         Command(id);
