@@ -90,6 +90,18 @@ bool IsKeyDown(int key)
 {
     return (GetKeyState(key) & 0x8000) != 0;
 }
+
+void EnableMenuCommand(HMENU menu, UINT id, bool enabled)
+{
+    EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+bool EditorHasSelection()
+{
+    CHARRANGE selection = {};
+    SendMessageA(g_app.editor, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    return selection.cpMin != selection.cpMax;
+}
 }  // namespace
 
 void RunClearCommand(HWND owner)
@@ -120,6 +132,17 @@ void RunRedoCommand(HWND owner)
         RedoReplacement(owner);
     else
         SendMessageA(g_app.editor, EM_REDO, 0, 0);
+}
+
+void UpdateEditMenu(HMENU menu)
+{
+    const bool selected = EditorHasSelection();
+    EnableMenuCommand(menu, 2000, CanUndoReplacement() || SendMessageA(g_app.editor, EM_CANUNDO, 0, 0) != 0);
+    EnableMenuCommand(menu, 2001, CanRedoReplacement() || SendMessageA(g_app.editor, EM_CANREDO, 0, 0) != 0);
+    EnableMenuCommand(menu, 2002, selected);
+    EnableMenuCommand(menu, 2003, selected);
+    EnableMenuCommand(menu, 2004, IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EnableMenuCommand(menu, 2005, selected);
 }
 
 bool TakeUndoRedoKey(const MSG& msg)

@@ -102,6 +102,14 @@ LRESULT MsgSize(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// The window's own system menu keeps its items.
+LRESULT MsgInitMenuPopup(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!HIWORD(lParam))
+        UpdateEditMenu(reinterpret_cast<HMENU>(wParam));
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
 LRESULT MsgSetFocus(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     SetFocus(g_app.editor);
@@ -163,6 +171,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_CLOSE) return DefWindowProcA(hwnd, message, wParam, lParam);
     if (message == WM_DESTROY) return MsgDestroy();
     if (message == WM_DROPFILES) return MsgDropFiles(hwnd, wParam);
+    if (message == WM_INITMENUPOPUP) return MsgInitMenuPopup(hwnd, message, wParam, lParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 

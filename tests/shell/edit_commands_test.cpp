@@ -202,4 +202,58 @@ TEST_F(WholeTextReplacement, AFailedOpenLeavesWhatUndoDoes)
     EXPECT_EQ(EditorText(), converted);
 }
 
+// The Edit menu's commands that are enabled once it has been opened, as letters: Undo, Redo,
+// cuT, Copy, Paste, cLear; '-' for a greyed one.
+std::string EnabledEditCommands()
+{
+    HMENU edit = GetSubMenu(g_app.menu, 1);
+    SendMessageA(g_app.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit), MAKELPARAM(1, FALSE));
+    const struct {
+        UINT id;
+        char letter;
+    } items[] = {{2000, 'U'}, {2001, 'R'}, {2002, 'T'}, {2003, 'C'}, {2004, 'P'}, {2005, 'L'}};
+    std::string enabled;
+    for (const auto& item : items)
+        enabled += (GetMenuState(edit, item.id, MF_BYCOMMAND) & MF_GRAYED) ? '-' : item.letter;
+    return enabled;
+}
+
+TEST_F(WholeTextReplacement, TheEditMenuEnablesWhatWouldActNow)
+{
+    const std::string path = ScratchFile("menu-open");
+    WriteScratchFile(path, "from a file");
+    auto type = [](const char* text) { SendMessageA(g_app.editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text)); };
+    const struct {
+        const char* what;
+        const char* clipboard;  // null for a clipboard without text
+        std::function<void()> change;
+        const char* enabled;
+    } cases[] = {
+        {"nothing done", nullptr, [] {}, "------"},
+        {"text on the clipboard", "clip", [] {}, "----P-"},
+        {"typed", nullptr, [&] { type("typed"); }, "U-----"},
+        {"typed and undone", nullptr, [&] { type("typed"); Command(2000); }, "-R----"},
+        {"typed and selected", "clip", [&] { type("typed"); SendMessageA(g_app.editor, EM_SETSEL, 1, 3); }, "U-TCPL"},
+        {"converted", nullptr, [&] { type("typed"); Command(52); }, "U-----"},
+        {"converted and undone", nullptr, [&] { type("typed"); Command(52); Command(2000); }, "-R----"},
+        {"converted, undone, redone", nullptr, [&] { type("typed"); Command(52); Command(2000); Command(2001); },
+         "U-----"},
+        {"cleared", nullptr, [&] { type("typed"); Command(50); }, "U-----"},
+        {"opened", nullptr, [&] { type("typed"); OpenFileIntoEditor(g_app.mainWindow, path); }, "U-----"},
+        {"opened and all selected", nullptr, [&] {
+             OpenFileIntoEditor(g_app.mainWindow, path);
+             Command(2006);
+         }, "U-TC-L"},
+        {"converted, then typed", nullptr, [&] { type("typed"); Command(52); type("!"); }, "U-----"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamIntoNewEditor(nullptr);
+        ForgetReplacement();
+        SetClipboard(c.clipboard);
+        c.change();
+        EXPECT_EQ(EnabledEditCommands(), c.enabled);
+    }
+}
+
 }  // namespace
