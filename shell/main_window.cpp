@@ -3,6 +3,7 @@
 #include <richedit.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -95,11 +96,40 @@ LRESULT MsgSize(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     GetClientRect(hwnd, &client);
 
     // The rebar keeps its band's height and the status bar docks itself at the bottom, whatever
-    // they are given. The editor's height may go below zero in a very low window.
+    // they are given. The editor's height goes below zero in a minimised window.
     MoveWindow(g_app.rebar, 0, 0, client.right, client.bottom, TRUE);
     MoveWindow(g_app.statusBar, 0, 0, 0, 0, TRUE);
     MoveWindow(g_app.editor, 0, rebarHeight, client.right, client.bottom - (rebarHeight + statusHeight), TRUE);
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The height of the editor's horizontal scroll bar and one line of its text.
+LONG SmallestEditorHeight()
+{
+    HDC dc = GetDC(g_app.editor);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(g_app.editor, dc);
+    return metrics.tmHeight + GetSystemMetrics(SM_CYHSCROLL);
+}
+
+// The window is never made smaller than the whole toolbar, the status bar and a line of the
+// editor need. The first of these messages comes before WM_CREATE has made the bars.
+LRESULT MsgGetMinMaxInfo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
+    if (g_app.rebar == nullptr || g_app.statusBar == nullptr || g_app.toolbar == nullptr)
+        return result;
+    const SIZE bars = MeasureCommandBar();
+    RECT smallest = {0, 0, bars.cx, bars.cy + SmallestEditorHeight()};
+    AdjustWindowRectEx(&smallest, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), GetMenu(hwnd) != nullptr,
+                       static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)));
+    MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, smallest.right - smallest.left);
+    info->ptMinTrackSize.y = std::max(info->ptMinTrackSize.y, smallest.bottom - smallest.top);
+    return result;
 }
 
 // The window's own system menu keeps its items.
@@ -172,6 +202,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_DESTROY) return MsgDestroy();
     if (message == WM_DROPFILES) return MsgDropFiles(hwnd, wParam);
     if (message == WM_INITMENUPOPUP) return MsgInitMenuPopup(hwnd, message, wParam, lParam);
+    if (message == WM_GETMINMAXINFO) return MsgGetMinMaxInfo(hwnd, message, wParam, lParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 

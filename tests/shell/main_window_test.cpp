@@ -40,8 +40,7 @@ TEST_F(MainWindow, LaysOutRebarEditorAndStatusBarOnEveryResize)
     struct Size {
         int width, height;
     };
-    // The last two are lower than the rebar and the status bar together.
-    const Size sizes[] = {{700, 500}, {1000, 800}, {320, 240}, {300, 120}, {200, 60}};
+    const Size sizes[] = {{700, 500}, {1000, 800}, {650, 400}};
     for (const Size& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         SetWindowPos(g_app.mainWindow, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
@@ -59,13 +58,90 @@ TEST_F(MainWindow, LaysOutRebarEditorAndStatusBarOnEveryResize)
         EXPECT_EQ(status.right, client.right);
         EXPECT_EQ(status.bottom, client.bottom);
 
-        // A negative height reaches MoveWindow in a low window; the platform shows it as none.
         const RECT editor = ClientRectOf(g_app.editor);
         EXPECT_EQ(editor.left, 0);
         EXPECT_EQ(editor.top, rebarHeight);
         EXPECT_EQ(editor.right, client.right);
         EXPECT_EQ(editor.bottom - editor.top, std::max(0L, client.bottom - rebarHeight - statusHeight));
     }
+}
+
+// Whether `inner` lies wholly inside `outer`.
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string Describe(const RECT& rect)
+{
+    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) +
+           ", " + std::to_string(rect.bottom) + ")";
+}
+
+// Every toolbar button is seen whole, inside the client area, the rebar and the toolbar window;
+// the status bar lies below the rebar with its fixed parts whole; the editor keeps some height.
+void ExpectBarsWhole()
+{
+    RECT client;
+    GetClientRect(g_app.mainWindow, &client);
+    const RECT rebar = ClientRectOf(g_app.rebar);
+    const RECT toolbar = ClientRectOf(g_app.toolbar);
+    const LRESULT count = SendMessageA(g_app.toolbar, TB_BUTTONCOUNT, 0, 0);
+    ASSERT_EQ(count, 6);
+    for (LRESULT i = 0; i < count; ++i) {
+        RECT button;
+        SendMessageA(g_app.toolbar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&button));
+        MapWindowPoints(g_app.toolbar, g_app.mainWindow, reinterpret_cast<POINT*>(&button), 2);
+        EXPECT_TRUE(Contains(client, button) && Contains(rebar, button) && Contains(toolbar, button))
+            << "button " << i << " at " << Describe(button) << "; client " << Describe(client) << ", rebar "
+            << Describe(rebar) << ", toolbar " << Describe(toolbar);
+    }
+    const RECT status = ClientRectOf(g_app.statusBar);
+    EXPECT_TRUE(Contains(client, status)) << "status bar " << Describe(status) << ", client " << Describe(client);
+    EXPECT_GE(status.top, rebar.bottom);
+    int edges[4] = {};
+    ASSERT_EQ(SendMessageA(g_app.statusBar, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 4);
+    EXPECT_LE(edges[2], status.right - status.left) << "the third part ends inside the bar";
+    const RECT editor = ClientRectOf(g_app.editor);
+    EXPECT_GT(editor.bottom - editor.top, 0);
+}
+
+SIZE WindowSize()
+{
+    RECT rect;
+    GetWindowRect(g_app.mainWindow, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+TEST_F(MainWindow, NeverGetsSoSmallThatTheToolbarOrTheStatusBarIsCutOff)
+{
+    const SIZE sizes[] = {{100, 50}, {258, 207}, {300, 900}, {1100, 80}, {1, 1}};
+    for (const SIZE& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+        SetWindowPos(g_app.mainWindow, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        const SIZE actual = WindowSize();
+        EXPECT_GE(actual.cx, size.cx);
+        EXPECT_GE(actual.cy, size.cy);
+        EXPECT_TRUE(actual.cx > size.cx || actual.cy > size.cy) << "the window was not held at its smallest";
+        ExpectBarsWhole();
+    }
+    // A size above the smallest is taken as it is.
+    SetWindowPos(g_app.mainWindow, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(WindowSize().cx, 1000);
+    EXPECT_EQ(WindowSize().cy, 700);
+}
+
+TEST_F(MainWindow, TheSmallestSizeFollowsTheBarsAsTheyAre)
+{
+    // A status bar whose fixed parts reach further holds the window wider.
+    int wide[] = {150, 300, 900, -1};
+    SendMessageA(g_app.statusBar, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(wide));
+    SetWindowPos(g_app.mainWindow, nullptr, 0, 0, 100, 50, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(g_app.mainWindow, &client);
+    EXPECT_GE(client.right, 900);
+    ExpectBarsWhole();
 }
 
 NMHDR Notification(HWND from, UINT_PTR id)
