@@ -100,6 +100,9 @@ LRESULT MsgSize(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     MoveWindow(g_app.rebar, 0, 0, client.right, client.bottom, TRUE);
     MoveWindow(g_app.statusBar, 0, 0, 0, 0, TRUE);
     MoveWindow(g_app.editor, 0, rebarHeight, client.right, client.bottom - (rebarHeight + statusHeight), TRUE);
+    // Restored with the focus left on the main window itself (see MsgActivate).
+    if (wParam != SIZE_MINIMIZED && GetFocus() == hwnd)
+        SetFocus(g_app.editor);
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -144,6 +147,17 @@ LRESULT MsgSetFocus(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     SetFocus(g_app.editor);
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// Switched back to, restored, or back from a dialog or notice, the window hands the keys to the
+// editor. The focus may already be on the main window, which then gets no WM_SETFOCUS: a window
+// manager can activate a window as it restores it, before its children may take the focus.
+LRESULT MsgActivate(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
+    if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd))
+        SetFocus(g_app.editor);
+    return result;
 }
 
 // The rebar, the editor and the status bar cover the whole client area.
@@ -197,6 +211,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_SYSCOLORCHANGE) return DefWindowProcA(hwnd, message, wParam, lParam);
     if (message == WM_SIZE) return MsgSize(hwnd, message, wParam, lParam);
     if (message == WM_SETFOCUS) return MsgSetFocus(hwnd, message, wParam, lParam);
+    if (message == WM_ACTIVATE) return MsgActivate(hwnd, message, wParam, lParam);
     if (message == WM_PAINT) return MsgPaint(hwnd);
     if (message == WM_CLOSE) return DefWindowProcA(hwnd, message, wParam, lParam);
     if (message == WM_DESTROY) return MsgDestroy();

@@ -1,11 +1,14 @@
 #include "shell/main_window.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <gtest/gtest.h>
 #include <richedit.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "state/app_state.h"
 #include "tests/support/running_app.h"
@@ -337,6 +340,111 @@ TEST_F(MainWindow, FocusGoesOnToTheEditor)
     SetFocus(g_app.toolbar);
     SendMessageA(g_app.mainWindow, WM_SETFOCUS, 0, 0);
     EXPECT_EQ(GetFocus(), g_app.editor);
+}
+
+// Waits until the editor has the keyboard focus, for at most 5 s.
+bool EditorGetsTheFocus()
+{
+    for (int i = 0; i < 250 && GetFocus() != g_app.editor; ++i)
+        PumpMessages(20);
+    return GetFocus() == g_app.editor;
+}
+
+std::string FocusName()
+{
+    HWND focus = GetFocus();
+    if (focus == nullptr)
+        return "no window";
+    if (focus == g_app.mainWindow)
+        return "the main window";
+    return GetClassNameString(focus) + (focus == g_app.editor ? " (the editor)" : "");
+}
+
+TEST_F(MainWindow, FocusComesBackToTheEditorAfterMinimisingOrSwitchingAway)
+{
+    HWND other = CreateWindowExA(0, "Static", "another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    // Under a window manager the main window may get the focus at a moment the editor cannot take
+    // it (a window is activated as it is restored, before it knows it is restored); a disabled
+    // editor stands for that moment here.
+    auto focusOnMainWindow = [] {
+        EnableWindow(g_app.editor, FALSE);
+        SetFocus(g_app.mainWindow);
+        EnableWindow(g_app.editor, TRUE);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> leave, comeBack;
+    } cases[] = {
+        {"minimised and restored", [&] { ShowWindow(g_app.mainWindow, SW_MINIMIZE); focusOnMainWindow(); },
+         [] { ShowWindow(g_app.mainWindow, SW_RESTORE); }},
+        {"minimised and maximised", [&] { ShowWindow(g_app.mainWindow, SW_MINIMIZE); focusOnMainWindow(); },
+         [] { ShowWindow(g_app.mainWindow, SW_MAXIMIZE); }},
+        {"another window activated", [&] { SetForegroundWindow(other); SetActiveWindow(other); },
+         [] { SetForegroundWindow(g_app.mainWindow); SetActiveWindow(g_app.mainWindow); }},
+        {"activated with the focus on the main window", focusOnMainWindow,
+         [] { SendMessageA(g_app.mainWindow, WM_ACTIVATE, WA_CLICKACTIVE, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowWindow(g_app.mainWindow, SW_RESTORE);
+        SetForegroundWindow(g_app.mainWindow);
+        SetFocus(g_app.editor);
+        ASSERT_TRUE(EditorGetsTheFocus());
+        c.leave();
+        PumpMessages(50);
+        EXPECT_NE(GetFocus(), g_app.editor) << "the editor kept the focus while the window was away";
+        c.comeBack();
+        EXPECT_TRUE(EditorGetsTheFocus()) << "the focus is on " << FocusName();
+    }
+    DestroyWindow(other);
+}
+
+TEST_F(MainWindow, FocusComesBackToTheEditorAfterEveryDialogAndNotice)
+{
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    const std::string existing = std::string(folder) + "tessivar-focus-" + std::to_string(GetCurrentProcessId());
+    HANDLE file = CreateFileA(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    const struct {
+        const char* what;
+        WPARAM command;
+        const char* text;  // in the editor before the command
+        std::vector<ModalDriver::Action> answers;
+    } cases[] = {
+        {"About box", 54, "text", {[](HWND box) { CloseBoxWith(box, 1000); }}},
+        {"Open dialog cancelled", 1010, "text", {[](HWND box) { CloseBoxWith(box, IDCANCEL); }}},
+        {"Save dialog cancelled", 1020, "text", {[](HWND box) { CloseBoxWith(box, IDCANCEL); }}},
+        {"Save over a file, confirmed", 1020, "text",
+         {[&](HWND box) {
+              SendMessageA(box, CDM_SETCONTROLTEXT, 1148, reinterpret_cast<LPARAM>(existing.c_str()));
+              CloseBoxWith(box, IDOK);
+          },
+          [](HWND box) { CloseBoxWith(box, IDYES); }}},
+        {"Open of a file", 1010, "text",
+         {[&](HWND box) {
+             SendMessageA(box, CDM_SETCONTROLTEXT, 1148, reinterpret_cast<LPARAM>(existing.c_str()));
+             CloseBoxWith(box, IDOK);
+         }}},
+        {"Convert's notice", 52, "", {[](HWND box) { CloseBoxWith(box, IDOK); }}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetEditor(c.text);
+        SetForegroundWindow(g_app.mainWindow);
+        SetFocus(g_app.editor);
+        ASSERT_TRUE(EditorGetsTheFocus());
+        ModalDriver driver;
+        for (const ModalDriver::Action& answer : c.answers)
+            driver.Then(answer);
+        Command(c.command);
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_TRUE(EditorGetsTheFocus()) << "the focus is on " << FocusName();
+    }
+    DeleteFileA(existing.c_str());
 }
 
 // DefWindowProcA would validate and answer 0 as well, so whether it is called cannot be seen
