@@ -20,6 +20,17 @@ void SetStatusText(const std::string& text)
     SendMessageA(g_app.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
     UpdateWindow(g_app.statusBar);
 }
+
+// Keys and clicks given while a command ran were meant for what the window showed then, and the
+// wait cursor said they would not be taken. Paint, size, close and every other message stay.
+void DiscardInput()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+}
 }  // namespace
 
 void BeginProgress(const char* label)
@@ -47,5 +58,6 @@ void EndProgress()
         SetStatusText("");
     g_progress.shownPercent = -1;
     g_progress.label = nullptr;
+    DiscardInput();
     SetCursor(g_progress.previousCursor);
 }

@@ -8,5 +8,6 @@
 
 void BeginProgress(const char* label);
 void ShowProgress(uint64_t done, uint64_t total);
-// Empties the status bar's first part again if it showed progress, and restores the cursor.
+// Empties the status bar's first part again if it showed progress, discards the keys and mouse
+// clicks given meanwhile, and restores the cursor.
 void EndProgress();
