@@ -240,6 +240,7 @@ bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths)
 
 bool SaveEditorToFile(HWND owner, const std::string& path)
 {
+    BeginProgress("Saving");
     std::string bytes;
     const std::u16string units = GetEditorUnicodeText(g_app.editor);
     const FileEncoding encoding =
@@ -254,6 +255,7 @@ bool SaveEditorToFile(HWND owner, const std::string& path)
             error = FinishSafeWrite(&write);
         AbandonSafeWrite(&write);
     }
+    EndProgress();
     if (error == 0) {
         ShowFileEncoding(encoding, g_app.fileEncoding);
         g_app.fileEncoding = encoding;

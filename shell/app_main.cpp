@@ -171,6 +171,9 @@ WindowGeometry ComputeWindowGeometry(int screenWidth, int screenHeight)
 
 HWND StartApplication()
 {
+    // A command runs on the GUI thread for seconds with its progress in the status bar; the
+    // system would replace the window by a pale copy marked "Not Responding".
+    DisableProcessWindowsGhosting();
     InitApplication();
     g_app.appTitle = "Tessivar";
     RegisterMainWindowClass();
