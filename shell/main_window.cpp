@@ -135,6 +135,32 @@ LRESULT MsgGetMinMaxInfo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
+// Wine tells a window manager nothing of a resizable window's smallest size, so the manager may
+// make the X window smaller than the window, which is then cut off. The posted message sizes the
+// window again to its smallest: by way of one pixel more, as its own size would ask for nothing.
+const UINT kApplySmallestSize = WM_APP + 1;
+
+LRESULT MsgWindowPosChanging(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WINDOWPOS* place = reinterpret_cast<const WINDOWPOS*>(lParam);
+    const int width = place->cx, height = place->cy;
+    const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
+    if (!(place->flags & SWP_NOSIZE) && !IsIconic(hwnd) && (place->cx > width || place->cy > height))
+        PostMessageA(hwnd, kApplySmallestSize, 0, 0);
+    return result;
+}
+
+LRESULT MsgApplySmallestSize(HWND hwnd)
+{
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(hwnd, nullptr, 0, 0, width, height + 1, flags);
+    SetWindowPos(hwnd, nullptr, 0, 0, width, height, flags);
+    return 0;
+}
+
 // The window's own system menu keeps its items.
 LRESULT MsgInitMenuPopup(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -218,6 +244,8 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_DROPFILES) return MsgDropFiles(hwnd, wParam);
     if (message == WM_INITMENUPOPUP) return MsgInitMenuPopup(hwnd, message, wParam, lParam);
     if (message == WM_GETMINMAXINFO) return MsgGetMinMaxInfo(hwnd, message, wParam, lParam);
+    if (message == WM_WINDOWPOSCHANGING) return MsgWindowPosChanging(hwnd, message, wParam, lParam);
+    if (message == kApplySmallestSize) return MsgApplySmallestSize(hwnd);
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 

@@ -124,6 +124,10 @@ TEST_F(MainWindow, NeverGetsSoSmallThatTheToolbarOrTheStatusBarIsCutOff)
         SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
         SetWindowPos(g_app.mainWindow, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
         const SIZE actual = WindowSize();
+        // The window sizes itself once more to tell a window manager; it stays as it is.
+        PumpMessages(0);
+        EXPECT_EQ(WindowSize().cx, actual.cx);
+        EXPECT_EQ(WindowSize().cy, actual.cy);
         EXPECT_GE(actual.cx, size.cx);
         EXPECT_GE(actual.cy, size.cy);
         EXPECT_TRUE(actual.cx > size.cx || actual.cy > size.cy) << "the window was not held at its smallest";
