@@ -7,10 +7,14 @@
 
 #include "convert/text_decode.h"
 
-// Room the items of a block of length bytes may take, with the line writers' slack.
+// The writers store whole vectors at a time and may write scratch bytes this far past the end
+// they return.
+constexpr size_t kTextDwSlack = 32;
+
+// Room the items of a block of length bytes may take, with the writers' slack.
 constexpr size_t MaxTextDwItemsLength(size_t length)
 {
-    return 6 * MaxDecodedUnits(length) + 4 * (MaxDecodedUnits(length) / 24 + 1) + 8;
+    return 6 * MaxDecodedUnits(length) + 4 * (MaxDecodedUnits(length) / 24 + 1) + kTextDwSlack;
 }
 
 // Writes the items of a block and returns their end; null when the input is malformed (the

@@ -4,30 +4,9 @@
 
 #include "convert/dw_notation.h"
 #include "convert/plain_items.h"
+#include "convert/unit_items.h"
 
 namespace {
-
-bool IsQuotedUnit(char16_t unit)
-{
-    return unit >= 0x20 && unit <= 0x7E && unit != '"';
-}
-
-size_t MeasureItem(char16_t unit)
-{
-    if (IsQuotedUnit(unit)) {
-        return 3;
-    }
-    return unit < 10 ? 1 : unit < 100 ? 2 : unit < 1000 ? 3 : unit < 10000 ? 4 : 5;
-}
-
-char* WriteNumber(unsigned value, char* out)
-{
-    const size_t digits = MeasureItem(static_cast<char16_t>(value));
-    for (size_t i = digits; i > 0; --i, value /= 10) {
-        out[i - 1] = static_cast<char>('0' + value % 10);
-    }
-    return out + digits;
-}
 
 // Units are narrowed this many at a time.
 constexpr size_t kNarrowBlock = 4096;
@@ -104,7 +83,7 @@ char* ReplaceStandIns(const char* items, size_t length, const char16_t** others,
         if (standIn == nullptr) {
             break;
         }
-        out = WriteNumber(*(*others)++, out);
+        out = WriteUnitNumber(*(*others)++, out);
         at = quote + 3;
     }
     return out;
@@ -116,7 +95,7 @@ size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine)
 {
     size_t length = count + 4 * ((static_cast<size_t>(itemsOnLine) + count) / kDwItemsPerLine);
     for (size_t i = 0; i < count; ++i) {
-        length += MeasureItem(units[i]);
+        length += MeasureUnitItem(units[i]);
     }
     return length;
 }

@@ -72,6 +72,52 @@ TEST(WriteTextDwItems, GivesTheItemsOfTheTextsUtf16)
     }
 }
 
+// Mostly ASCII, as most text is: long plain runs, broken now and then by one character of two,
+// three or four bytes anywhere on a word line, sometimes by two close together or by a control.
+// These take the short cut's whole-line ways, which the text above seldom reaches.
+TEST(WriteTextDwItems, GivesTheItemsOfMostlyAsciiText)
+{
+    std::mt19937 random(2026);
+    const std::vector<std::pair<std::string, std::u16string>> others = {
+        {"\xc3\xa9", u"\xe9"}, {"\xc2\x80", u"\x80"}, {"\xdf\xbf", u"\x7ff"}, {"\xe0\xa0\x80", u"\x800"},
+        {"\xe2\x82\xac", u"\x20ac"}, {"\xef\xbf\xbf", u"\xffff"}, {"\xf0\x9f\x98\x80", u"\xd83d\xde00"},
+        {"\x01", u"\x01"}, {"\x7f", u"\x7f"},
+    };
+    const std::string plain = "abcdefghij KLMNOP \"\t\r\n0123456789 ";
+    std::uniform_int_distribution<size_t> pickPlain(0, plain.size() - 1);
+    std::uniform_int_distribution<size_t> percent(0, 99);
+    std::uniform_int_distribution<int> gap(0, 90);
+    std::string text;
+    std::u16string units;
+    while (text.size() < 300000) {
+        for (int n = gap(random); n > 0; --n) {
+            const char c = plain[pickPlain(random)];
+            text += c;
+            units += static_cast<char16_t>(c);
+        }
+        // One in ten is a control (the last two).
+        const size_t other = percent(random) < 10 ? others.size() - 1 - percent(random) % 2 : percent(random) % 7;
+        text += others[other].first;
+        units += others[other].second;
+    }
+    const std::string notation = ConvertUtf16ToDwNotation(units);
+    const std::string items = notation.substr(MeasureDwHeader(kDwPlaceholderLabel),
+                                              notation.size() - MeasureDwHeader(kDwPlaceholderLabel) - kDwTailLength);
+    for (size_t block : {size_t{7}, size_t{63}, size_t{64}, size_t{100}, size_t{4096}, text.size()}) {
+        const Written written = WriteInBlocks(text, InputEncoding::Utf8, block);
+        ASSERT_TRUE(written.ok) << "block " << block << " offset " << written.errorOffset;
+        if (written.items != items) {
+            size_t at = 0;
+            while (at < items.size() && at < written.items.size() && items[at] == written.items[at]) {
+                ++at;
+            }
+            const size_t from = at < 60 ? 0 : at - 60;
+            FAIL() << "block " << block << ": first difference at item byte " << at << "\nexpected: "
+                   << items.substr(from, 120) << "\nwritten:  " << written.items.substr(from, 120);
+        }
+    }
+}
+
 TEST(WriteTextDwItems, RefusesMalformedUtf8WhereTheDecoderDoes)
 {
     const std::vector<std::pair<std::string, uint64_t>> cases = {
