@@ -59,11 +59,11 @@ for from in bytes auto utf-8; do
   echo "--from $from: ${took}s ($(echo "scale=0; 64 / $took" | bc) MiB/s)"
 done
 echo "speed against --from bytes: auto $(echo "scale=2; $best_bytes / $best_auto" | bc), utf-8 $(echo "scale=2; $best_bytes / $best_utf8" | bc)"
-echo "== each --syntax, plain, the same text to /dev/null (best of 9 runs, taken in turn)"
+echo "== each --syntax, plain, the same text to /dev/null (processor time, the best of 9 runs taken in turn)"
 for syntax in masm nasm fasm gas; do eval "best_$syntax=999"; done
 for round in 1 2 3 4 5 6 7 8 9; do
   for syntax in masm nasm fasm gas; do
-    took=$(seconds sh -c "'$cli' --syntax $syntax '$work/text.txt' >/dev/null")
+    took=$(cpu_seconds "$cli" --syntax $syntax "$work/text.txt")
     eval "best=\$best_$syntax"
     [ "$(echo "$took < $best" | bc)" = 1 ] && eval "best_$syntax=$took"
   done
