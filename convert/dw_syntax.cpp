@@ -203,7 +203,11 @@ void CompactDwItems(DwCompactor* compactor, const char* items, size_t length, st
     while (i < length) {
         const char c = items[i];
         if (c == '"') {
+            // A full string goes out at once, so that memory stays bounded however long the run.
             compactor->run += items[i + 1];
+            if (compactor->run.size() == kLongestRun) {
+                FlushRun(compactor, out);
+            }
             i += 3;
         } else if (c == ',') {
             ++i;
