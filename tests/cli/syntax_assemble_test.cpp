@@ -295,6 +295,20 @@ TEST_F(SyntaxAssembleTest, DecodeReadsEveryPlainForm)
     }
 }
 
+// MASM and GNU as have no form for a run of characters: --compact leaves their notation as it is.
+TEST_F(SyntaxAssembleTest, CompactChangesNothingForMasmAndGas)
+{
+    std::mt19937 random(1819);
+    const std::string input = Utf16Le(DrawText(&random, 200));
+    for (const std::string syntax : {"masm", "gas"}) {
+        const CliResult plain = RunCli(folder, "--from utf-16le --syntax " + syntax, input);
+        const CliResult compact = RunCli(folder, "--from utf-16le --compact --syntax " + syntax, input);
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        EXPECT_EQ(compact.status, 0) << compact.err;
+        EXPECT_EQ(compact.out, plain.out) << syntax;
+    }
+}
+
 // Names that one syntax's rules take although another keeps them: its own assembler takes them.
 TEST_F(SyntaxAssembleTest, EveryAssemblerTakesTheLabelsItsRulesTake)
 {
