@@ -16,6 +16,12 @@ else()
   list(APPEND TESSIVAR_CLI_SOURCES
        cli/code_page_posix.cpp cli/copy_back.cpp cli/file_io_posix.cpp cli/messages_posix.cpp cli/output_posix.cpp
        cli/signals_posix.cpp)
+  # An unnamed temporary file where the system makes one (O_TMPFILE).
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(APPEND TESSIVAR_CLI_SOURCES cli/unnamed_file_linux.cpp)
+  else()
+    list(APPEND TESSIVAR_CLI_SOURCES cli/unnamed_file_posix.cpp)
+  endif()
   set(TESSIVAR_CLI_MAIN cli/main_posix.cpp)
 endif()
 list(TRANSFORM TESSIVAR_CLI_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)

@@ -1,8 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds all three trees and runs every test: the native tests, a bounded
-# run of each fuzz target, and the
-# tests of both Windows trees under Wine in Xvfb displays started here (the 32-bit ones under an
-# emulated i386 Wine).
+# run of each fuzz target, and the tests of both Windows trees under Wine in Xvfb displays started
+# here (the 32-bit ones under an emulated i386 Wine).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
