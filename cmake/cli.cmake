@@ -85,6 +85,13 @@ if(NOT WIN32)
   target_compile_definitions(cli_tests PRIVATE TESSIVAR_CLI="$<TARGET_FILE:tessivar-cli>"
                                                 TESSIVAR_MAN_PAGE="${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1")
   add_dependencies(cli_tests tessivar-cli)
+  # Preloaded into the converter, it makes the file system refuse unnamed temporary files.
+  add_library(refuse_unnamed_files MODULE ${CMAKE_SOURCE_DIR}/tests/cli/refuse_unnamed_files.c)
+  target_compile_options(refuse_unnamed_files PRIVATE ${TESSIVAR_WARNINGS} -fno-sanitize=all)
+  target_link_options(refuse_unnamed_files PRIVATE -fno-sanitize=all)
+  target_link_libraries(refuse_unnamed_files PRIVATE ${CMAKE_DL_LIBS})
+  target_compile_definitions(cli_tests PRIVATE TESSIVAR_REFUSE_UNNAMED_FILES="$<TARGET_FILE:refuse_unnamed_files>")
+  add_dependencies(cli_tests refuse_unnamed_files)
   gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endif()
 
