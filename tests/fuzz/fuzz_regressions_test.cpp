@@ -40,29 +40,23 @@ std::string ReadBytes(const std::string& path)
     return bytes.str();
 }
 
-void Replay(const char* kind)
+size_t Replay(const FuzzTarget& target, const std::string& kind)
+{
+    const std::vector<std::string> paths = FilesIn(std::string(TESSIVAR_FUZZ_DIR) + "/" + kind + "/" + target.name);
+    for (const std::string& path : paths) {
+        const std::string input = ReadBytes(path);
+        EXPECT_EQ(target.check(reinterpret_cast<const uint8_t*>(input.data()), input.size()), "")
+            << path << ": " << HexOf(input);
+    }
+    return paths.size();
+}
+
+TEST(FuzzRegressions, TheSeedsAndEveryInputThatFoundAFaultPass)
 {
     for (const FuzzTarget& target : kFuzzTargets) {
-        const std::vector<std::string> paths = FilesIn(std::string(TESSIVAR_FUZZ_DIR) + "/" + kind + "/" + target.name);
-        if (std::string(kind) == "corpus") {
-            EXPECT_FALSE(paths.empty()) << target.name << " has no seed corpus";
-        }
-        for (const std::string& path : paths) {
-            const std::string input = ReadBytes(path);
-            EXPECT_EQ(target.check(reinterpret_cast<const uint8_t*>(input.data()), input.size()), "")
-                << path << ": " << HexOf(input);
-        }
+        EXPECT_GT(Replay(target, "corpus"), 0u) << target.name << " has no seed corpus";
+        Replay(target, "regressions");
     }
-}
-
-TEST(FuzzRegressions, EveryInputThatFoundAFaultPasses)
-{
-    Replay("regressions");
-}
-
-TEST(FuzzRegressions, TheSeedCorpusPasses)
-{
-    Replay("corpus");
 }
 
 }  // namespace
