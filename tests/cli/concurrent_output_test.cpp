@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -38,6 +39,12 @@ struct Writer {
     int signal = 0;          // sent at the random moment, or 0
     long delayMicroseconds = 0;
 };
+
+// Names the case in the test's name and messages.
+void PrintTo(const FileSystemCase& system, std::ostream* out)
+{
+    *out << system.name;
+}
 
 pid_t StartWriter(const std::string& input, const std::string& out, bool refusesUnnamed)
 {
