@@ -29,7 +29,7 @@ struct OutputFile {
     bool linked = false;     // more than one hard link: copied back in place, so the links stay
     struct stat old = {};
     int folder = -1;         // the target's folder, where the temporary file is made
-    bool unnamed = false;    // the temporary file has no name yet (or none: tempName is empty)
+    bool unnamed = false;    // the temporary file is open without a name (O_TMPFILE) until it is whole
     std::string tempName;
     std::string tempPath;
 };

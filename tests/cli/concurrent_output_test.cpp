@@ -2,7 +2,6 @@
 // SIGTERM or SIGKILL: OUT is always the old file or one whole result, never a mix or a cut, and no
 // temporary file stays behind (where the file system makes unnamed files, not even after SIGKILL).
 // Each runs twice: as the file system is, and with unnamed files refused, as some file systems do.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -80,32 +79,6 @@ pid_t WriterOfTemporary(const std::string& name)
         return -1;
     }
     return static_cast<pid_t>(std::atol(name.c_str() + prefix.size()));
-}
-
-// What the child writes its output to: a named temporary file, an unnamed one (which the system
-// shows as the folder's "#INODE (deleted)"), or "" while it has none open.
-std::string TemporaryOutputOf(pid_t child, const std::string& folder)
-{
-    const std::string descriptors = "/proc/" + std::to_string(child) + "/fd";
-    DIR* dir = opendir(descriptors.c_str());
-    std::string kind;
-    for (dirent* entry; dir != nullptr && (entry = readdir(dir)) != nullptr && kind.empty();) {
-        char link[4096];
-        const ssize_t length = readlink((descriptors + "/" + entry->d_name).c_str(), link, sizeof link - 1);
-        const std::string target(link, length > 0 ? static_cast<size_t>(length) : 0);
-        if (target.compare(0, folder.size() + 1, folder + "/") != 0) {
-            continue;
-        }
-        if (target.find("/.tessivar-cli-", folder.size()) != std::string::npos) {
-            kind = "named";
-        } else if (target.find("/#", folder.size()) != std::string::npos) {
-            kind = "unnamed";
-        }
-    }
-    if (dir != nullptr) {
-        closedir(dir);
-    }
-    return kind;
 }
 
 bool MakesUnnamedFiles(const std::string& folder)

@@ -478,27 +478,6 @@ pid_t StartOnOpenInput(const std::string& folder, const std::string& out, int* w
     return child;
 }
 
-// Whether the child has its temporary output open: a named temporary file in the folder, or an
-// unnamed one, which the system shows as the folder's "#INODE (deleted)".
-bool HoldsTemporaryOutput(pid_t child, const std::string& folder)
-{
-    const std::string descriptors = "/proc/" + std::to_string(child) + "/fd";
-    DIR* dir = opendir(descriptors.c_str());
-    bool holds = false;
-    for (dirent* entry; dir != nullptr && (entry = readdir(dir)) != nullptr && !holds;) {
-        char link[4096];
-        const ssize_t length = readlink((descriptors + "/" + entry->d_name).c_str(), link, sizeof link - 1);
-        const std::string target(link, length > 0 ? static_cast<size_t>(length) : 0);
-        holds = target.compare(0, folder.size() + 1, folder + "/") == 0 &&
-                (target.find("/.tessivar-cli-", folder.size()) != std::string::npos ||
-                 target.find("/#", folder.size()) != std::string::npos);
-    }
-    if (dir != nullptr) {
-        closedir(dir);
-    }
-    return holds;
-}
-
 TEST_F(OutputTest, SignalLeavesNoTemporaryAndTheOldOutput)
 {
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -506,10 +485,10 @@ TEST_F(OutputTest, SignalLeavesNoTemporaryAndTheOldOutput)
         WriteFileBytes(At("out.asm"), "old output");
         int writer = -1;
         const pid_t child = StartOnOpenInput(folder, At("out.asm"), &writer);
-        for (int wait = 0; wait < 6000 && !HoldsTemporaryOutput(child, folder); ++wait) {
+        for (int wait = 0; wait < 6000 && TemporaryOutputOf(child, folder).empty(); ++wait) {
             usleep(10000);
         }
-        ASSERT_TRUE(HoldsTemporaryOutput(child, folder)) << "the converter never started its output";
+        ASSERT_NE(TemporaryOutputOf(child, folder), "") << "the converter never started its output";
         kill(child, signal);
         int status = 0;
         waitpid(child, &status, 0);
