@@ -40,12 +40,25 @@ took=$(seconds sh -c "'$cli' -o '$work/out.asm' '$work/text.txt'")
 xxd=$(seconds sh -c "xxd -i '$work/text.txt' >'$work/out.h'")
 echo "to files: tessivar-cli ${took}s ($(echo "scale=0; 64 / $took" | bc) MiB/s), xxd -i ${xxd}s: $(echo "scale=1; $xxd / $took" | bc)x"
 echo "== --from auto and utf-8 against --from bytes, the same 64 MB mostly-ASCII UTF-8 text to /dev/null"
+echo "(processor time, user and system, the best of 9 runs of each taken in turn: other work on the"
+echo "machine then lengthens them alike, where it decides the time on the clock)"
+cpu_seconds() {
+  bash -c 'TIMEFORMAT="%3U %3S"; time "$@" >/dev/null' bash "$@" 2>&1 | tail -n 1 | awk '{print $1 + $2}'
+}
+best_bytes=999; best_auto=999; best_utf8=999
+for round in 1 2 3 4 5 6 7 8 9; do
+  for from in bytes auto utf-8; do
+    took=$(cpu_seconds "$cli" --from $from "$work/text.txt")
+    name=$(echo $from | tr -d -)
+    eval "best=\$best_$name"
+    [ "$(echo "$took < $best" | bc)" = 1 ] && eval "best_$name=$took"
+  done
+done
 for from in bytes auto utf-8; do
-  took=$(seconds sh -c "'$cli' --from $from '$work/text.txt' >/dev/null")
-  eval "took_$(echo $from | tr -d -)=$took"
+  eval "took=\$best_$(echo $from | tr -d -)"
   echo "--from $from: ${took}s ($(echo "scale=0; 64 / $took" | bc) MiB/s)"
 done
-echo "speed against --from bytes: auto $(echo "scale=2; $took_bytes / $took_auto" | bc), utf-8 $(echo "scale=2; $took_bytes / $took_utf8" | bc)"
+echo "speed against --from bytes: auto $(echo "scale=2; $best_bytes / $best_auto" | bc), utf-8 $(echo "scale=2; $best_bytes / $best_utf8" | bc)"
 /usr/bin/time -f "tessivar-cli peak resident memory: %M KiB (--from auto)" "$cli" "$work/text.txt" >/dev/null
 /usr/bin/time -f "tessivar-cli --from bytes peak resident memory: %M KiB" "$cli" --from bytes "$work/text.txt" >/dev/null
 /usr/bin/time -f "tessivar-cli --decode peak resident memory: %M KiB" \

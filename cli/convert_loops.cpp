@@ -1,6 +1,5 @@
 #include "cli/convert_loops.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@ int RefuseText(const std::vector<char>& chunk, size_t length, const Options& opt
     if (length == 0) {
         return Report(kExitRefused, "no text to convert: the input is empty");
     }
-    if (!options.force && length >= 5 && std::memcmp(chunk.data(), ".data", 5) == 0) {
+    if (!options.force && BeginsWithDataLine(options.from, chunk.data(), length)) {
         return Report(kExitRefused, "the text has already been converted (it begins with \".data\"); "
                                     "--force converts it anyway");
     }

@@ -1,5 +1,8 @@
 #include "cli/text_source.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "convert/dw_notation.h"
 #include "convert/text_dw.h"
 #include "convert/utf16_dw.h"
@@ -96,6 +99,25 @@ bool ConvertCodePageText(TextSource* source, const char* data, size_t length, si
 }
 
 }  // namespace
+
+bool BeginsWithDataLine(const Source& from, const char* data, size_t length)
+{
+    if (from.kind != SourceKind::Decoder) {
+        return length >= 5 && std::memcmp(data, ".data", 5) == 0;
+    }
+    const std::u16string dataLine = u".data";
+    // Five characters take at most a mark and ten bytes in any of the decoders' encodings.
+    const size_t taken = std::min<size_t>(length, 16);
+    TextDecoder decoder;
+    StartTextDecoder(&decoder, from.encoding);
+    char16_t units[MaxDecodedUnits(16)];
+    char16_t* end = DecodeTextBlock(&decoder, data, taken, units);
+    if (end != nullptr && taken == length) {
+        end = FinishTextDecoder(&decoder, end);
+    }
+    return end != nullptr && static_cast<size_t>(end - units) >= dataLine.size() &&
+           std::equal(dataLine.begin(), dataLine.end(), units);
+}
 
 bool StartTextSource(const Source& from, TextSource* source, std::string* why)
 {

@@ -31,6 +31,9 @@ struct TextSource {
     int itemsOnLine = 0;
 };
 
+// Whether the text, read as --from names it, begins with ".data": a text already converted, also
+// when an editor saved it with a byte order mark or as UTF-16.
+bool BeginsWithDataLine(const Source& from, const char* data, size_t length);
 // False, with the reason, when the system cannot decode the code page that --from names.
 bool StartTextSource(const Source& from, TextSource* source, std::string* why);
 void StopTextSource(TextSource* source);

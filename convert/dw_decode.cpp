@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "convert/utf8_text.h"
+
 namespace {
 
 enum Stage { kExpectData, kExpectAlign, kExpectLabel, kWordLines, kAfterCode };
@@ -41,35 +43,6 @@ bool FailLine(DwDecoder* decoder, size_t line, const std::string& what)
     return false;
 }
 
-bool IsHighSurrogate(unsigned word)
-{
-    return word >= 0xD800 && word <= 0xDBFF;
-}
-
-bool IsLowSurrogate(unsigned word)
-{
-    return word >= 0xDC00 && word <= 0xDFFF;
-}
-
-void PutUtf8(uint32_t codePoint, std::string* out)
-{
-    if (codePoint < 0x80) {
-        *out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        *out += static_cast<char>(0xC0 | codePoint >> 6);
-        *out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        *out += static_cast<char>(0xE0 | codePoint >> 12);
-        *out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        *out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        *out += static_cast<char>(0xF0 | codePoint >> 18);
-        *out += static_cast<char>(0x80 | (codePoint >> 12 & 0x3F));
-        *out += static_cast<char>(0x80 | (codePoint >> 6 & 0x3F));
-        *out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
 bool RefuseLoneSurrogate(DwDecoder* decoder, unsigned word, size_t line)
 {
     return FailLine(decoder, line, "the word " + std::to_string(word) +
@@ -87,7 +60,7 @@ bool PutWordAsUtf8(DwDecoder* decoder, unsigned word, size_t line, std::string* 
             return RefuseLoneSurrogate(decoder, high, decoder->highSurrogateLine);
         }
         decoder->highSurrogate = -1;
-        PutUtf8(0x10000 + ((high - 0xD800) << 10) + (word - 0xDC00), out);
+        AppendUtf8(0x10000 + ((high - 0xD800) << 10) + (word - 0xDC00), out);
         return true;
     }
     if (IsHighSurrogate(word)) {
@@ -98,7 +71,7 @@ bool PutWordAsUtf8(DwDecoder* decoder, unsigned word, size_t line, std::string* 
     if (IsLowSurrogate(word)) {
         return RefuseLoneSurrogate(decoder, word, line);
     }
-    PutUtf8(word, out);
+    AppendUtf8(word, out);
     return true;
 }
 

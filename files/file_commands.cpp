@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <utility>
+
 #include "files/safe_replace_win.h"
 #include "files/text_encoding_win.h"
 #include "resources/resource.h"
@@ -72,13 +74,6 @@ HANDLE OpenForReading(const std::wstring& path)
 {
     return CreateFileW(LongPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-// Sent through the window procedure, an ANSI window's caption passes the code page and loses what
-// it cannot hold; the wide default procedure keeps every character.
-void ShowPathInCaption(HWND owner, const std::wstring& path)
-{
-    DefWindowProcW(owner, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
 }
 
 const DWORD kReadBlock = 1 << 20;
@@ -177,23 +172,22 @@ std::string SaveFileDialog(HINSTANCE instance, HWND owner, const std::string& ti
 
 bool OpenFileIntoEditor(HWND owner, const std::string& path)
 {
-    HANDLE file = OpenForReading(WidePathOf(path));
+    const std::wstring widePath = WidePathOf(path);
+    HANDLE file = OpenForReading(widePath);
     if (file == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         ShowFileFailure(owner, "The file could not be opened:", path, error);
         return false;
     }
-    if (!ReadFileIntoEditor(owner, file, path))
-        return false;
-    SetWindowTextA(owner, path.c_str());
-    return true;
+    return ReadFileIntoEditor(owner, file, widePath);
 }
 
-bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path)
+bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::wstring& path)
 {
     // The text goes into a new editor, so a read that fails part-way leaves the current one, its
     // text and its undo history as they were.
     BeginProgress("Opening");
+    std::u16string previous = GetEditorUnicodeText(g_app.editor);
     std::string bytes;
     DWORD error = ReadWholeFile(file, &bytes);
     CloseHandle(file);
@@ -207,14 +201,16 @@ bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path)
     }
     EndProgress();
     if (error != 0) {
-        ShowFileFailure(owner, "The file could not be read whole; the editor keeps its text:", path, error);
+        ShowFileFailure(owner, "The file could not be read whole; the editor keeps its text:", NarrowPath(path),
+                        error);
         return false;
     }
+    RememberReplacement(Replacement::Open, std::move(previous));
+    SetFileEncoding(encoding);
+    g_app.openedPath = path;
+    ShowPathInCaption(owner, path);
     if (changedBytes)
-        ShowChangedBytesNotice(owner, path);
-    ForgetReplacement();
-    g_app.fileEncoding = encoding;
-    ShowFileEncoding(encoding, FileEncoding::None);
+        ShowChangedBytesNotice(owner, NarrowPath(path));
     return true;
 }
 
@@ -227,10 +223,7 @@ bool OpenWidePathIntoEditor(HWND owner, const std::wstring& path)
         ShowFileFailure(owner, "The file could not be opened:", NarrowPath(fullPath), error);
         return false;
     }
-    if (!ReadFileIntoEditor(owner, file, NarrowPath(fullPath)))
-        return false;
-    ShowPathInCaption(owner, fullPath);
-    return true;
+    return ReadFileIntoEditor(owner, file, fullPath);
 }
 
 bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths)
@@ -247,6 +240,7 @@ bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths)
 
 bool SaveEditorToFile(HWND owner, const std::string& path)
 {
+    BeginProgress("Saving");
     std::string bytes;
     const std::u16string units = GetEditorUnicodeText(g_app.editor);
     const FileEncoding encoding =
@@ -261,6 +255,7 @@ bool SaveEditorToFile(HWND owner, const std::string& path)
             error = FinishSafeWrite(&write);
         AbandonSafeWrite(&write);
     }
+    EndProgress();
     if (error == 0) {
         ShowFileEncoding(encoding, g_app.fileEncoding);
         g_app.fileEncoding = encoding;
@@ -276,10 +271,22 @@ bool SaveEditorToFile(HWND owner, const std::string& path)
     return false;
 }
 
+// Sent through the window procedure, an ANSI window's caption passes the code page and loses what
+// it cannot hold; the wide default procedure keeps every character.
+void ShowPathInCaption(HWND owner, const std::wstring& path)
+{
+    DefWindowProcW(owner, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+}
+
 void ForgetFileEncoding()
 {
-    g_app.fileEncoding = FileEncoding::None;
-    ShowFileEncoding(FileEncoding::None, FileEncoding::None);
+    SetFileEncoding(FileEncoding::None);
+}
+
+void SetFileEncoding(FileEncoding encoding)
+{
+    g_app.fileEncoding = encoding;
+    ShowFileEncoding(encoding, FileEncoding::None);
 }
 
 bool RunOpenCommand(HWND hwnd)

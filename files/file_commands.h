@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "state/app_state.h"
+
 // "All Files", "Txt Files", "Ini Files" pairs, each part NUL-ended, closed by one more NUL.
 std::string MakeFileFilterText();
 
@@ -21,9 +23,10 @@ std::string SaveFileDialog(HINSTANCE instance, HWND owner, const std::string& ti
 bool OpenFileIntoEditor(HWND owner, const std::string& path);
 // What every way of opening shares once the file is open: reads `file` whole, closes it, and
 // puts its text into the editor in the encoding the bytes show (files/text_encoding_win.h); the
-// status bar names it. A read that fails part-way leaves the editor as it was and says so, naming
-// `path`. The caller shows the path in the caption on success.
-bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::string& path);
+// status bar names it and the caption shows `path`, the file's full path. Undo puts the text it
+// replaced back. A read that fails part-way leaves the editor and what Undo would do as they
+// were, and says so, naming `path`.
+bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::wstring& path);
 // Open from a path that came from outside the program (dropped on the window or named on the
 // command line): relative to the current folder, and free to hold characters outside the ANSI
 // code page. The caption shows the full path.
@@ -36,6 +39,10 @@ bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths);
 bool SaveEditorToFile(HWND owner, const std::string& path);
 // A text no longer tied to a file (after Clear) has no encoding until it is saved.
 void ForgetFileEncoding();
+// The caption shows `path` with every character, whatever the ANSI code page.
+void ShowPathInCaption(HWND owner, const std::wstring& path);
+// The text's encoding from now on (Undo and Redo of a replacement), named in the status bar.
+void SetFileEncoding(FileEncoding encoding);
 
 // The commands. Each returns false when the dialog was cancelled (the window procedure then
 // returns 0 at once), true otherwise.

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "convert/text_decode.h"
+#include "convert/utf8_text.h"
+
 namespace {
 const char kUtf8Mark[] = "\xEF\xBB\xBF";
 const char kUtf16LeMark[] = "\xFF\xFE";
@@ -10,27 +13,6 @@ const char kUtf16BeMark[] = "\xFE\xFF";
 bool StartsWith(const std::string& bytes, const char* mark, size_t length)
 {
     return bytes.size() >= length && bytes.compare(0, length, mark, length) == 0;
-}
-
-bool IsHighSurrogate(uint32_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(uint32_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-void AppendUtf16(uint32_t codePoint, std::wstring* text)
-{
-    if (codePoint < 0x10000) {
-        text->push_back(static_cast<wchar_t>(codePoint));
-        return;
-    }
-    codePoint -= 0x10000;
-    text->push_back(static_cast<wchar_t>(0xD800 + (codePoint >> 10)));
-    text->push_back(static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF)));
 }
 
 // The editor never holds 2 GB of text, which is where the code page calls stop.
@@ -104,75 +86,18 @@ bool EncodeReadingBack(const std::wstring& text, FileEncoding encoding, std::str
 
 bool DecodeUtf8(const char* bytes, size_t length, std::wstring* text, bool* multiByte)
 {
-    text->clear();
-    text->reserve(length);
-    *multiByte = false;
-    const unsigned char* in = reinterpret_cast<const unsigned char*>(bytes);
-    size_t i = 0;
-    while (i < length) {
-        const uint32_t lead = in[i];
-        if (lead < 0x80) {
-            text->push_back(static_cast<wchar_t>(lead));
-            ++i;
-            continue;
-        }
-        int continuations;
-        uint32_t codePoint, lowest;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            continuations = 1, codePoint = lead & 0x1F, lowest = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            continuations = 2, codePoint = lead & 0x0F, lowest = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            continuations = 3, codePoint = lead & 0x07, lowest = 0x10000;
-        } else {
-            return false;
-        }
-        if (length - i <= static_cast<size_t>(continuations))
-            return false;
-        for (int k = 1; k <= continuations; ++k) {
-            const uint32_t next = in[i + static_cast<size_t>(k)];
-            if ((next & 0xC0) != 0x80)
-                return false;
-            codePoint = codePoint << 6 | (next & 0x3F);
-        }
-        if (codePoint < lowest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-            return false;
-        AppendUtf16(codePoint, text);
-        *multiByte = true;
-        i += static_cast<size_t>(continuations) + 1;
+    std::u16string units;
+    if (!DecodeUtf8Text(bytes, length, &units)) {
+        return false;
     }
+    text->assign(units.begin(), units.end());
+    *multiByte = FindNonAsciiByte(bytes, length) < length;
     return true;
 }
 
 bool EncodeUtf8(const std::wstring& text, std::string* bytes)
 {
-    bytes->clear();
-    bytes->reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t codePoint = static_cast<uint32_t>(text[i]);
-        if (IsHighSurrogate(codePoint) && i + 1 < text.size() && IsLowSurrogate(static_cast<uint32_t>(text[i + 1]))) {
-            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (static_cast<uint32_t>(text[i + 1]) - 0xDC00);
-            ++i;
-        } else if (IsHighSurrogate(codePoint) || IsLowSurrogate(codePoint)) {
-            return false;
-        }
-        if (codePoint < 0x80) {
-            bytes->push_back(static_cast<char>(codePoint));
-        } else if (codePoint < 0x800) {
-            bytes->push_back(static_cast<char>(0xC0 | codePoint >> 6));
-            bytes->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-        } else if (codePoint < 0x10000) {
-            bytes->push_back(static_cast<char>(0xE0 | codePoint >> 12));
-            bytes->push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
-            bytes->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-        } else {
-            bytes->push_back(static_cast<char>(0xF0 | codePoint >> 18));
-            bytes->push_back(static_cast<char>(0x80 | (codePoint >> 12 & 0x3F)));
-            bytes->push_back(static_cast<char>(0x80 | (codePoint >> 6 & 0x3F)));
-            bytes->push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-        }
-    }
-    return true;
+    return EncodeUtf8Text(text.data(), text.size(), bytes);
 }
 
 FileEncoding DetectFileEncoding(const std::string& bytes)

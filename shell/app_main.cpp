@@ -77,6 +77,33 @@ bool ShowF1Notice()
     SetFocus(g_app.editor);
     return true;
 }
+
+bool IsKeyDown(int key)
+{
+    return (GetKeyState(key) & 0x8000) != 0;
+}
+
+// Ctrl+O, Ctrl+S and Ctrl+A run the menu commands whose labels name them, wherever the focus is
+// in the main window. Not with Alt held (AltGr arrives as Ctrl+Alt and types a character on some
+// layouts), nor with Shift.
+bool TakeCommandKey(const MSG& msg)
+{
+    static const struct {
+        WPARAM key;
+        WPARAM command;
+    } keys[] = {{'O', 1010}, {'S', 1020}, {'A', 2006}};
+    if (msg.message != WM_KEYDOWN || (msg.hwnd != g_app.mainWindow && !IsChild(g_app.mainWindow, msg.hwnd)))
+        return false;
+    if (!IsKeyDown(VK_CONTROL) || IsKeyDown(VK_MENU) || IsKeyDown(VK_SHIFT))
+        return false;
+    for (const auto& key : keys) {
+        if (msg.wParam == key.key) {
+            SendMessageA(g_app.mainWindow, WM_COMMAND, key.command, 0);
+            return true;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 int AppMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int)
@@ -144,6 +171,9 @@ WindowGeometry ComputeWindowGeometry(int screenWidth, int screenHeight)
 
 HWND StartApplication()
 {
+    // A command runs on the GUI thread for seconds with its progress in the status bar; the
+    // system would replace the window by a pale copy marked "Not Responding".
+    DisableProcessWindowsGhosting();
     InitApplication();
     g_app.appTitle = "Tessivar";
     RegisterMainWindowClass();
@@ -173,7 +203,7 @@ int RunMessageLoop()
         // The key-up that raised a notice is dropped; the key-down went through as usual.
         if (msg.message == WM_KEYUP && msg.wParam == VK_F1 && ShowF1Notice())
             continue;
-        if (TakeUndoRedoKey(msg))
+        if (TakeUndoRedoKey(msg) || TakeCommandKey(msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

@@ -94,3 +94,29 @@ HWND CreateStatusBar(HWND parent)
     SendMessageA(statusBar, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(parts));
     return statusBar;
 }
+
+SIZE MeasureCommandBar()
+{
+    RECT rebar, toolbar, borders = {}, lastButton = {}, status;
+    GetWindowRect(g_app.rebar, &rebar);
+    GetWindowRect(g_app.toolbar, &toolbar);
+    GetWindowRect(g_app.statusBar, &status);
+    SendMessageA(g_app.rebar, RB_GETBANDBORDERS, 0, reinterpret_cast<LPARAM>(&borders));
+    const LRESULT buttons = SendMessageA(g_app.toolbar, TB_BUTTONCOUNT, 0, 0);
+    SendMessageA(g_app.toolbar, TB_GETITEMRECT, buttons - 1, reinterpret_cast<LPARAM>(&lastButton));
+    // The band puts the toolbar after its left border; the buttons run from there.
+    const LONG toolbarWidth = toolbar.left - rebar.left + lastButton.right + borders.right;
+
+    // Every part but the last, which runs to the bar's end, keeps its width.
+    int edges[8] = {};
+    const LRESULT parts = SendMessageA(g_app.statusBar, SB_GETPARTS, 8, reinterpret_cast<LPARAM>(edges));
+    LONG statusWidth = 0;
+    for (LRESULT i = 0; i < parts; ++i)
+        if (edges[i] > statusWidth)
+            statusWidth = edges[i];
+
+    SIZE size;
+    size.cx = toolbarWidth > statusWidth ? toolbarWidth : statusWidth;
+    size.cy = (rebar.bottom - rebar.top) + (status.bottom - status.top);
+    return size;
+}

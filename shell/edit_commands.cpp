@@ -13,7 +13,7 @@
 #include "state/app_state.h"
 
 namespace {
-// True while the editor holds what the last Convert, Clear or Undo of them left: it has
+// True while the editor holds what the last Convert, Clear, Open or Undo of them left: it has
 // recorded no edit of its own since, as it starts without any.
 bool ReplacementIsLatestChange()
 {
@@ -35,9 +35,14 @@ bool CanRedoReplacement()
     return ReplacementIsLatestChange() && g_app.replacementUndone;
 }
 
+// Undo keeps the text it takes away from an Open, as the file may have changed since; Convert
+// and Clear give the same text again when repeated.
 void UndoReplacement(HWND owner)
 {
     BeginProgress("Undoing");
+    std::u16string undone;
+    if (g_app.replacement == Replacement::Open)
+        undone = GetEditorUnicodeText(g_app.editor);
     // The kept text stays kept until the editor has taken it.
     const DWORD error = ReplaceEditorUnicodeText(g_app.replacedText);
     EndProgress();
@@ -45,21 +50,57 @@ void UndoReplacement(HWND owner)
         ShowReplaceFailure(owner, error);
         return;
     }
-    g_app.replacedText = std::u16string();
+    g_app.replacedText = std::move(undone);
     g_app.replacementUndone = true;
+    const FileEncoding undoneEncoding = g_app.fileEncoding;
+    SetFileEncoding(g_app.replacedEncoding);
+    g_app.replacedEncoding = undoneEncoding;
+    // The caption no longer names the file whose text is gone.
+    if (g_app.replacement == Replacement::Open)
+        SetWindowTextA(g_app.mainWindow, g_app.appTitle.c_str());
+}
+
+void RedoOpen(HWND owner)
+{
+    BeginProgress("Redoing");
+    std::u16string previous = GetEditorUnicodeText(g_app.editor);
+    const DWORD error = ReplaceEditorUnicodeText(g_app.replacedText);
+    EndProgress();
+    if (error != 0) {
+        ShowReplaceFailure(owner, error);
+        return;
+    }
+    const FileEncoding opened = g_app.replacedEncoding;
+    RememberReplacement(Replacement::Open, std::move(previous));
+    SetFileEncoding(opened);
+    ShowPathInCaption(g_app.mainWindow, g_app.openedPath);
 }
 
 void RedoReplacement(HWND owner)
 {
     if (g_app.replacement == Replacement::Convert)
         RunConvertCommand(owner);
-    else
+    else if (g_app.replacement == Replacement::Clear)
         RunClearCommand(owner);
+    else
+        RedoOpen(owner);
 }
 
 bool IsKeyDown(int key)
 {
     return (GetKeyState(key) & 0x8000) != 0;
+}
+
+void EnableMenuCommand(HMENU menu, UINT id, bool enabled)
+{
+    EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+bool EditorHasSelection()
+{
+    CHARRANGE selection = {};
+    SendMessageA(g_app.editor, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    return selection.cpMin != selection.cpMax;
 }
 }  // namespace
 
@@ -91,6 +132,17 @@ void RunRedoCommand(HWND owner)
         RedoReplacement(owner);
     else
         SendMessageA(g_app.editor, EM_REDO, 0, 0);
+}
+
+void UpdateEditMenu(HMENU menu)
+{
+    const bool selected = EditorHasSelection();
+    EnableMenuCommand(menu, 2000, CanUndoReplacement() || SendMessageA(g_app.editor, EM_CANUNDO, 0, 0) != 0);
+    EnableMenuCommand(menu, 2001, CanRedoReplacement() || SendMessageA(g_app.editor, EM_CANREDO, 0, 0) != 0);
+    EnableMenuCommand(menu, 2002, selected);
+    EnableMenuCommand(menu, 2003, selected);
+    EnableMenuCommand(menu, 2004, IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EnableMenuCommand(menu, 2005, selected);
 }
 
 bool TakeUndoRedoKey(const MSG& msg)

@@ -3,6 +3,7 @@
 #include <richedit.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ bool RunCommand(HWND hwnd, UINT id)
     case 2003: SendToEditor(WM_COPY); break;
     case 2004: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
     case 2005: SendToEditor(WM_CLEAR); break;
+    case 2006: SelectAll(g_app.editor); break;
     case 5000: ShowAboutBox(hwnd); break;
     default: break;
     }
@@ -94,10 +96,76 @@ LRESULT MsgSize(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     GetClientRect(hwnd, &client);
 
     // The rebar keeps its band's height and the status bar docks itself at the bottom, whatever
-    // they are given. The editor's height may go below zero in a very low window.
+    // they are given. The editor's height goes below zero in a minimised window.
     MoveWindow(g_app.rebar, 0, 0, client.right, client.bottom, TRUE);
     MoveWindow(g_app.statusBar, 0, 0, 0, 0, TRUE);
     MoveWindow(g_app.editor, 0, rebarHeight, client.right, client.bottom - (rebarHeight + statusHeight), TRUE);
+    // Restored with the focus left on the main window itself (see MsgActivate).
+    if (wParam != SIZE_MINIMIZED && GetFocus() == hwnd)
+        SetFocus(g_app.editor);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The height of the editor's horizontal scroll bar and one line of its text.
+LONG SmallestEditorHeight()
+{
+    HDC dc = GetDC(g_app.editor);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(g_app.editor, dc);
+    return metrics.tmHeight + GetSystemMetrics(SM_CYHSCROLL);
+}
+
+// The window is never made smaller than the whole toolbar, the status bar and a line of the
+// editor need. The first of these messages comes before WM_CREATE has made the bars.
+LRESULT MsgGetMinMaxInfo(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
+    if (g_app.rebar == nullptr || g_app.statusBar == nullptr || g_app.toolbar == nullptr)
+        return result;
+    const SIZE bars = MeasureCommandBar();
+    RECT smallest = {0, 0, bars.cx, bars.cy + SmallestEditorHeight()};
+    AdjustWindowRectEx(&smallest, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), GetMenu(hwnd) != nullptr,
+                       static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)));
+    MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMinTrackSize.x = std::max(info->ptMinTrackSize.x, smallest.right - smallest.left);
+    info->ptMinTrackSize.y = std::max(info->ptMinTrackSize.y, smallest.bottom - smallest.top);
+    return result;
+}
+
+// Wine tells a window manager nothing of a resizable window's smallest size, so the manager may
+// make the X window smaller than the window, which is then cut off. The posted message sizes the
+// window again to its smallest: by way of one pixel more, as its own size would ask for nothing.
+const UINT kApplySmallestSize = WM_APP + 1;
+
+LRESULT MsgWindowPosChanging(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WINDOWPOS* place = reinterpret_cast<const WINDOWPOS*>(lParam);
+    const int width = place->cx, height = place->cy;
+    const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
+    if (!(place->flags & SWP_NOSIZE) && !IsIconic(hwnd) && (place->cx > width || place->cy > height))
+        PostMessageA(hwnd, kApplySmallestSize, 0, 0);
+    return result;
+}
+
+LRESULT MsgApplySmallestSize(HWND hwnd)
+{
+    RECT window;
+    GetWindowRect(hwnd, &window);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(hwnd, nullptr, 0, 0, width, height + 1, flags);
+    SetWindowPos(hwnd, nullptr, 0, 0, width, height, flags);
+    return 0;
+}
+
+// The window's own system menu keeps its items.
+LRESULT MsgInitMenuPopup(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!HIWORD(lParam))
+        UpdateEditMenu(reinterpret_cast<HMENU>(wParam));
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
@@ -105,6 +173,17 @@ LRESULT MsgSetFocus(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     SetFocus(g_app.editor);
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// Switched back to, restored, or back from a dialog or notice, the window hands the keys to the
+// editor. The focus may already be on the main window, which then gets no WM_SETFOCUS: a window
+// manager can activate a window as it restores it, before its children may take the focus.
+LRESULT MsgActivate(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = DefWindowProcA(hwnd, message, wParam, lParam);
+    if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd))
+        SetFocus(g_app.editor);
+    return result;
 }
 
 // The rebar, the editor and the status bar cover the whole client area.
@@ -158,11 +237,22 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_SYSCOLORCHANGE) return DefWindowProcA(hwnd, message, wParam, lParam);
     if (message == WM_SIZE) return MsgSize(hwnd, message, wParam, lParam);
     if (message == WM_SETFOCUS) return MsgSetFocus(hwnd, message, wParam, lParam);
+    if (message == WM_ACTIVATE) return MsgActivate(hwnd, message, wParam, lParam);
     if (message == WM_PAINT) return MsgPaint(hwnd);
     if (message == WM_CLOSE) return DefWindowProcA(hwnd, message, wParam, lParam);
     if (message == WM_DESTROY) return MsgDestroy();
     if (message == WM_DROPFILES) return MsgDropFiles(hwnd, wParam);
+    if (message == WM_INITMENUPOPUP) return MsgInitMenuPopup(hwnd, message, wParam, lParam);
+    if (message == WM_GETMINMAXINFO) return MsgGetMinMaxInfo(hwnd, message, wParam, lParam);
+    if (message == WM_WINDOWPOSCHANGING) return MsgWindowPosChanging(hwnd, message, wParam, lParam);
+    if (message == kApplySmallestSize) return MsgApplySmallestSize(hwnd);
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+void SelectAll(HWND editor)
+{
+    CHARRANGE all = {0, -1};
+    SendMessageA(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
 }
 
 void SelectAllAndCopy(HWND editor)

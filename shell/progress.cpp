@@ -10,15 +10,50 @@ namespace {
 struct ProgressState {
     const char* label;  // null outside BeginProgress ... EndProgress
     DWORD start;
-    int shownPercent;  // -1 while nothing is shown
+    int shownPercent;  // -1 while no percentage is shown
     HCURSOR previousCursor;
 };
 ProgressState g_progress = {};
+
+// A message number nobody sends: asking for it takes nothing from the queue.
+const UINT kNoMessage = WM_APP + 0x3FFF;
 
 void SetStatusText(const std::string& text)
 {
     SendMessageA(g_app.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
     UpdateWindow(g_app.statusBar);
+}
+
+// Wine copies what a window has painted to the screen when the thread next looks at its message
+// queue, or when it paints again after some time of not looking; a command does neither at its
+// start. Looking at the queue answers messages sent from other threads too, so it is done only
+// while the editor is as the command found it.
+void ShowPaintedWindows()
+{
+    MSG msg;
+    PeekMessageA(&msg, nullptr, kNoMessage, kNoMessage, PM_NOREMOVE);
+}
+
+// Keys and clicks given while a command ran were meant for what the window showed then, and the
+// wait cursor said they would not be taken. Paint, size, close and every other message stay.
+void DiscardInput()
+{
+    const UINT ranges[][2] = {{WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}};
+    MSG msg;
+    for (const auto& range : ranges) {
+        while (PeekMessageA(&msg, nullptr, range[0], range[1], PM_REMOVE)) {
+            // The quit message comes whatever the range asked for; it must reach the message loop.
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return;
+            }
+        }
+    }
+}
+
+std::string LabelText()
+{
+    return std::string(g_progress.label) + " ...";
 }
 }  // namespace
 
@@ -28,24 +63,37 @@ void BeginProgress(const char* label)
     g_progress.start = GetTickCount();
     g_progress.shownPercent = -1;
     g_progress.previousCursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+    // What a closed dialog uncovered is drawn before the window stops answering.
+    if (g_app.mainWindow != nullptr)
+        RedrawWindow(g_app.mainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SetStatusText(LabelText());
+    ShowPaintedWindows();
 }
 
 void ShowProgress(uint64_t done, uint64_t total)
 {
     if (g_progress.label == nullptr || GetTickCount() - g_progress.start < g_app.progressDelay || total == 0)
         return;
+    // The work may go on long after its last step: a percentage that stood at 100 would say it is
+    // done while it is not.
     const int percent = static_cast<int>((done < total ? done : total) * 100 / total);
+    if (percent >= 100) {
+        if (g_progress.shownPercent >= 0)
+            SetStatusText(LabelText());
+        g_progress.shownPercent = -1;
+        return;
+    }
     if (percent == g_progress.shownPercent)
         return;
     g_progress.shownPercent = percent;
-    SetStatusText(std::string(g_progress.label) + " ... " + std::to_string(percent) + "%");
+    SetStatusText(LabelText() + " " + std::to_string(percent) + "%");
 }
 
 void EndProgress()
 {
-    if (g_progress.shownPercent >= 0)
-        SetStatusText("");
+    SetStatusText("");
     g_progress.shownPercent = -1;
     g_progress.label = nullptr;
+    DiscardInput();
     SetCursor(g_progress.previousCursor);
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 // The last whole-text replacement, while Undo or Redo may still act on it.
-enum class Replacement { None, Convert, Clear };
+enum class Replacement { None, Convert, Clear, Open };
 
 // The encoding of the file the editor's text was read from or last saved to; None for a text
 // typed or pasted (at start-up, after Clear).
@@ -36,14 +36,21 @@ struct AppState {
     HWND rebar;                 // MainWindowProc, WM_CREATE
     HWND statusBar;             // MainWindowProc, WM_CREATE
     DWORD progressDelay;        // InitApplication: 500 ms before a long command shows progress
-    Replacement replacement;    // RememberReplacement: Convert and Clear; Open forgets it
+    Replacement replacement;    // RememberReplacement: Convert, Clear and Open
     bool replacementUndone;     // Undo of the replacement: Redo may repeat it
-    std::u16string replacedText;  // the text the replacement took away, until it is undone
+    // The text the replacement took away, until it is undone; after Undo of an Open, the opened
+    // text, which Redo puts back.
+    std::u16string replacedText;
+    // The file encoding of the text the replacement took away; after Undo, that of the text
+    // Undo took away.
+    FileEncoding replacedEncoding;
+    std::wstring openedPath;    // Open: the full path of the file read last, for Redo's caption
     FileEncoding fileEncoding;  // Open and Save set it (Save writes the text in it); Clear forgets it
 };
 
 extern AppState g_app;
 
-// Keeps `replacedText` so that Undo can put it back, until the next edit, Open or replacement.
+// Keeps `replacedText`, and the file encoding it has until then, so that Undo can put both
+// back, until the next edit or replacement. Called before the command changes the encoding.
 void RememberReplacement(Replacement replacement, std::u16string replacedText);
 void ForgetReplacement();

@@ -83,6 +83,10 @@ TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
         {"empty input", "", "", 1, "empty"},
         {"already converted", "", ".data\r\nmore", 1, "already been converted"},
         {"exactly .data", "", ".data", 1, "already been converted"},
+        {"converted, saved with a UTF-8 mark", "", "\xEF\xBB\xBF.data\r\n", 1, "already been converted"},
+        {"converted, saved as UTF-16", "", std::string("\xFF\xFE.\0d\0a\0t\0a\0\r\0", 14), 1, "already been converted"},
+        {"converted, read as UTF-16 BE", "--from utf-16be", std::string("\0.\0d\0a\0t\0a", 10), 1,
+         "already been converted"},
         {"label starting with a digit", "--label 1abc", "x", 2, "invalid label"},
         {"label with a space", "--label 'a b'", "x", 2, "invalid label"},
         {"label too long", "--label " + std::string(248, 'L'), "x", 2, "invalid label"},
@@ -109,6 +113,16 @@ TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
         EXPECT_NE(result.err.find(refusal.message), std::string::npos) << refusal.name << ": " << result.err;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << refusal.name << ": " << result.err;
         EXPECT_EQ(result.out, "") << refusal.name;
+    }
+}
+
+// The text as --from reads it decides, and only its first five characters.
+TEST_F(CliTest, ConvertsWhatOnlyLooksConvertedAsBytes)
+{
+    for (const auto& [args, input] : std::vector<std::pair<std::string, std::string>>{
+             {"--from bytes", "\xEF\xBB\xBF.data"}, {"", " .data"}, {"", ".DATA"}, {"", ".dat"}}) {
+        const CliResult result = RunCli(folder, args, input);
+        EXPECT_EQ(result.status, 0) << args << " " << input << ": " << result.err;
     }
 }
 

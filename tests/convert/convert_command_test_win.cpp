@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "convert/dw_notation.h"
 #include "shell/editor.h"
@@ -207,6 +208,82 @@ TEST_F(ConvertCommand, RefusesAConvertedTextWhateverFollowsItsFirstLine)
     EXPECT_TRUE(driver.AllHandled());
     EXPECT_EQ(notice, "Text has already been converted");
     EXPECT_TRUE(EditorUnits() == text) << "the editor holds " << Decimal(EditorUnits());
+}
+
+// Types the keys for real, as the keyboard would, and waits until they are queued.
+void TypeKeys(const std::vector<WORD>& keys)
+{
+    for (WORD key : keys) {
+        INPUT press[2] = {};
+        press[0].type = press[1].type = INPUT_KEYBOARD;
+        press[0].ki.wVk = press[1].ki.wVk = key;
+        press[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, press, sizeof press[0]);
+    }
+    for (int i = 0; i < 250 && (HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY) == 0; ++i)
+        Sleep(20);
+    ASSERT_NE(HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY, 0u) << "the keys did not arrive";
+}
+
+// Clicks for real a few characters into the editor's first line, and waits until the click is
+// queued. The system finds the window under the pointer when the click is taken.
+void ClickInEditor()
+{
+    POINT point = {40, 8};
+    ClientToScreen(g_app.editor, &point);
+    INPUT click[3] = {};
+    for (INPUT& input : click) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = point.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+        input.mi.dy = point.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    click[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    click[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    SendInput(3, click, sizeof click[0]);
+    for (int i = 0; i < 250 && (HIWORD(GetQueueStatus(QS_MOUSEBUTTON)) & QS_MOUSEBUTTON) == 0; ++i)
+        Sleep(20);
+    ASSERT_NE(HIWORD(GetQueueStatus(QS_MOUSEBUTTON)) & QS_MOUSEBUTTON, 0u) << "the click did not arrive";
+}
+
+TEST_F(ConvertCommand, KeysAndClicksGivenWhileItRunsAreDiscardedAndTheWindowsOwnMessagesKept)
+{
+    SetForegroundWindow(g_app.mainWindow);
+    SetFocus(g_app.editor);
+    // The same click and keys reach the editor when no command runs.
+    SetEditor("abcdefghijkl");
+    ClickInEditor();
+    TypeKeys({'X', 'Y', 'Z'});
+    for (int i = 0; i < 250 && EditorText().find("xyz") == std::string::npos; ++i)
+        PumpMessages(20);
+    ASSERT_NE(EditorText().find("xyz"), std::string::npos) << "the typed keys did not reach the editor";
+    ASSERT_NE(EditorText().rfind("xyz", 0), 0u) << "the click did not move the caret: " << EditorText();
+
+    std::string text;
+    for (int line = 0; line < 300; ++line)
+        text += "line " + std::to_string(line) + " of a text to convert\r\n";
+    SetEditor(text);
+    ClickInEditor();
+    TypeKeys({'X', 'Y', 'Z'});
+    PostMessageA(g_app.mainWindow, WM_SIZE, SIZE_RESTORED, 0);
+    PostMessageA(g_app.mainWindow, WM_CLOSE, 0, 0);
+    ModalDriver driver;
+    Command(52);
+    EXPECT_TRUE(driver.AllHandled());
+    const std::string converted = ConvertToDwNotation(text);
+    EXPECT_TRUE(EditorText() == converted) << "the editor holds:\n" << EditorText().substr(0, 400);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) << "key message " << msg.message;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE)) << "mouse message " << msg.message;
+    // The window's own messages are still there; taken off here, so that the window stays.
+    EXPECT_TRUE(PeekMessageA(&msg, g_app.mainWindow, WM_SIZE, WM_SIZE, PM_REMOVE));
+    EXPECT_TRUE(PeekMessageA(&msg, g_app.mainWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    PumpMessages(0);
+    EXPECT_TRUE(EditorText() == converted) << "the editor holds:\n" << EditorText().substr(0, 400);
+    DWORD start = 1, end = 1;
+    SendMessageA(g_app.editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u) << "a click moved the caret";
+    EXPECT_EQ(end, 0u);
 }
 
 // An editor that reports more text than it copies.

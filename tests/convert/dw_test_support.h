@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the converter and command-line tests.
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,4 +68,16 @@ inline std::string WordsOfUtf16(const std::vector<uint16_t>& units)
         words += static_cast<char>(unit >> 8);
     }
     return words + std::string(4, '\0');
+}
+
+// Units as hexadecimal numbers, so that a failure shows them.
+inline std::string HexOfUnits(const std::u16string& units)
+{
+    std::string shown;
+    for (char16_t unit : units) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%X ", static_cast<unsigned>(unit));
+        shown += number;
+    }
+    return shown;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/convert/dw_test_support.h"
+
 namespace {
 
 struct Decoded {
@@ -47,18 +49,6 @@ Decoded DecodeInBlocks(const std::string& text, InputEncoding encoding, const st
     result.units.append(room.data(), end);
     result.ok = true;
     return result;
-}
-
-// Units as hexadecimal numbers, so that a failure shows them.
-std::string Hex(const std::u16string& units)
-{
-    std::string shown;
-    for (char16_t unit : units) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%X ", static_cast<unsigned>(unit));
-        shown += number;
-    }
-    return shown;
 }
 
 std::vector<size_t> EveryCut(size_t length, size_t block)
@@ -154,7 +144,7 @@ TEST(DecodeTextBlock, GivesTheUtf16OfEveryEncodingInBlocksOfAnySize)
             const Decoded decoded = DecodeInBlocks(text.bytes, text.encoding, EveryCut(text.bytes.size(), block));
             ASSERT_TRUE(decoded.ok) << InputEncodingName(text.encoding) << " block " << block << ": " << decoded.error
                                     << " at " << decoded.errorOffset;
-            EXPECT_EQ(Hex(decoded.units), Hex(units)) << InputEncodingName(text.encoding) << " block " << block;
+            EXPECT_EQ(HexOfUnits(decoded.units), HexOfUnits(units)) << InputEncodingName(text.encoding) << " block " << block;
         }
     }
 }
@@ -186,7 +176,7 @@ TEST(DecodeTextBlock, CarriesCharactersSplitAcrossBlocks)
             for (size_t second = first; second <= c.bytes.size(); ++second) {
                 const Decoded decoded = DecodeInBlocks(c.bytes, c.encoding, {first, second});
                 ASSERT_TRUE(decoded.ok) << c.name << " cut at " << first << ", " << second << ": " << decoded.error;
-                EXPECT_EQ(Hex(decoded.units), Hex(c.units)) << c.name << " cut at " << first << ", " << second;
+                EXPECT_EQ(HexOfUnits(decoded.units), HexOfUnits(c.units)) << c.name << " cut at " << first << ", " << second;
             }
         }
     }
@@ -211,7 +201,7 @@ TEST(DecodeTextBlock, AutoReadsTheByteOrderMark)
     for (const SplitCase& c : cases) {
         const Decoded decoded = DecodeInBlocks(c.bytes, c.encoding, {});
         ASSERT_TRUE(decoded.ok) << c.name << ": " << decoded.error;
-        EXPECT_EQ(Hex(decoded.units), Hex(c.units)) << c.name;
+        EXPECT_EQ(HexOfUnits(decoded.units), HexOfUnits(c.units)) << c.name;
     }
 }
 
@@ -259,7 +249,7 @@ TEST(DecodeTextBlock, FindsNonAsciiAtEveryPlaceInAVector)
         const std::u16string units = std::u16string(before, u'a') + u"\x0416" + std::u16string(40, u'b');
         const Decoded decoded = DecodeInBlocks(text, InputEncoding::Utf8, {});
         ASSERT_TRUE(decoded.ok) << before << ": " << decoded.error;
-        EXPECT_EQ(Hex(decoded.units), Hex(units)) << before;
+        EXPECT_EQ(HexOfUnits(decoded.units), HexOfUnits(units)) << before;
         EXPECT_EQ(FindNonAsciiByte(text.data(), text.size()), before);
     }
     const std::string ascii(200, 'z');

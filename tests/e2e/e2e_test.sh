@@ -7,7 +7,9 @@
 #   3. opens a text of 100 KB, converts it, compares the copied result with the converter's
 #      output, clears the editor, and puts the converted text back with Ctrl+Z;
 #   4. pastes a text in several scripts from the X clipboard, converts it, and compares the
-#      copied result with the converter's output for the same text read as UTF-8.
+#      copied result with the converter's output for the same text read as UTF-8;
+#   5. presses Ctrl+O and Ctrl+S, sees their dialogs and cancels them with Escape, and copies the
+#      text selected with Ctrl+A.
 # Usage: e2e_test.sh RUNNER TESSIVAR_EXE CLI_EXE PROBE_EXE OUTDIR   (needs DISPLAY)
 set -u
 runner=$1 exe=$2 cli=$3 probe=$4 out=$5
@@ -147,6 +149,29 @@ if ! wait_until clipboard_holds scripts.clipboard "$out/scripts.cli.txt"; then
   show_clipboard scripts.clipboard "$out/scripts.cli.txt"
 fi
 kill "$xclip_pid" 2>/dev/null
+
+# 5. The keys of the File and Edit menus: Ctrl+O and Ctrl+S open their dialogs, which Escape
+# cancels, giving the keys back to the editor; Ctrl+A selects the whole text for Ctrl+C.
+xdotool mousemove $(editor_centre) click 1
+probe wait-editor-focus || fail "the editor did not take the focus for the keys"
+for key in "ctrl+o:Open File" "ctrl+s:Save File As ..."; do
+  xdotool key "${key%%:*}"
+  if probe wait-title "${key#*:}"; then
+    xdotool key Escape
+    probe wait-editor-focus || fail "the editor did not get the focus back after Escape in '${key#*:}'"
+  else
+    fail "${key%%:*} did not open the dialog '${key#*:}'"
+  fi
+done
+# The click left no selection, and the clipboard holds another text until the copy.
+xclip -selection clipboard -i <<< "another text" >/dev/null 2>>"$out/wine.log"
+xdotool mousemove $(editor_centre) click 1
+probe wait-editor-focus || fail "the editor did not take the focus for Ctrl+A"
+xdotool key ctrl+a ctrl+c
+if ! wait_until clipboard_holds select-all "$out/scripts.cli.txt"; then
+  fail "Ctrl+A and Ctrl+C did not copy the whole text"
+  show_clipboard select-all "$out/scripts.cli.txt"
+fi
 
 click_button 55
 program_ended() { ! kill -0 $app 2>/dev/null; }

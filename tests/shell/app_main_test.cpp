@@ -4,6 +4,7 @@
 #include <richedit.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/file_commands.h"
@@ -146,12 +147,12 @@ TEST_F(StartedApp, AttachesMenuTenWithItsExactItems)
     EXPECT_EQ(GetMenu(g_app.mainWindow), g_app.menu);
 
     const MenuEntry expected[] = {
-        {0, "&File", 0},          {1, "&Open File", 1010},   {1, "&Save File", 1020},
+        {0, "&File", 0},          {1, "&Open File\tCtrl+O", 1010}, {1, "&Save File\tCtrl+S", 1020},
         {1, nullptr, 0},          {1, "&Exit", 1090},        {0, "&Edit", 0},
         {1, "&Undo\tCtrl+Z", 2000}, {1, "&Redo\tCtrl+Y", 2001}, {1, nullptr, 0},
         {1, "&Cut\tCtrl+X", 2002},  {1, "C&opy\tCtrl+C", 2003}, {1, "&Paste\tCtrl+V", 2004},
-        {1, nullptr, 0},          {1, "&Clear\tDel", 2005},  {0, "&Help", 0},
-        {1, "&About", 5000},
+        {1, nullptr, 0},          {1, "&Clear\tDel", 2005},  {1, "Select &All\tCtrl+A", 2006},
+        {0, "&Help", 0},          {1, "&About", 5000},
     };
     std::vector<MenuEntry> entries;
     std::vector<std::string> texts;
@@ -287,6 +288,98 @@ TEST_F(MessageLoop, ReleasingF1WithShiftAndControlShowsNothingAndReachesTheEdito
     EXPECT_EQ(RunMessageLoop(), 3);
     EXPECT_TRUE(driver.AllHandled());
     EXPECT_EQ(g_f1KeyUps, 1);
+}
+
+// The editor's selection as [start, end), in the editor's own characters (a line break is one).
+std::pair<LONG, LONG> EditorSelection()
+{
+    CHARRANGE range = {};
+    SendMessageA(g_app.editor, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    return {range.cpMin, range.cpMax};
+}
+
+// What a copy of the selection puts on the clipboard.
+std::string CopiedSelection()
+{
+    SetClipboard("before");
+    SendMessageA(g_app.editor, WM_COPY, 0, 0);
+    return ClipboardText();
+}
+
+void CALLBACK EndLoopThatWaitsInVain(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    PostQuitMessage(0);
+}
+
+TEST_F(MessageLoop, CtrlOAndCtrlSOpenTheFileDialogsAndCtrlASelectsAll)
+{
+    const std::string text = "first line\r\nsecond line";
+    SetEditor(text);
+    const struct {
+        char key;
+        const char* dialog;  // the dialog's caption, or null for none
+    } cases[] = {{'O', "Open File"}, {'S', "Save File As ..."}, {'A', nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        SendMessageA(g_app.editor, EM_SETSEL, 3, 3);
+        std::string caption = "<none>";
+        ModalDriver driver;
+        // Should no dialog come, the loop is ended after the driver has given up on it.
+        const UINT_PTR fallback = c.dialog != nullptr ? SetTimer(nullptr, 0, 65000, EndLoopThatWaitsInVain) : 0;
+        if (c.dialog != nullptr) {
+            driver.Then([&](HWND box) {
+                caption = GetWindowTextString(box);
+                CloseBoxWith(box, IDCANCEL);
+                PostQuitMessage(0);
+            });
+        }
+        {
+            HeldKeys held({VK_CONTROL});
+            PostMessageA(g_app.editor, WM_KEYDOWN, static_cast<WPARAM>(c.key), 1);
+            if (c.dialog == nullptr)
+                PostQuitMessage(0);
+            RunMessageLoop();
+        }
+        KillTimer(nullptr, fallback);
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(EditorText(), text);
+        if (c.dialog != nullptr) {
+            EXPECT_EQ(caption, c.dialog);
+            EXPECT_EQ(EditorSelection(), std::make_pair(3L, 3L));
+        } else {
+            EXPECT_EQ(CopiedSelection(), text);
+        }
+    }
+}
+
+TEST_F(MessageLoop, CtrlOAndCtrlSWithAltOrShiftHeldOpenNothing)
+{
+    // AltGr arrives as Ctrl+Alt.
+    const std::vector<WORD> modifiers[] = {{VK_CONTROL, VK_MENU}, {VK_CONTROL, VK_SHIFT}};
+    for (const std::vector<WORD>& held : modifiers) {
+        for (char key : {'O', 'S'}) {
+            SCOPED_TRACE(std::string(1, key) + " with " + std::to_string(held.back()));
+            ModalDriver driver(3000);  // any box that opens is a stray
+            {
+                HeldKeys keys(held);
+                PostMessageA(g_app.editor, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+                PostQuitMessage(0);
+                RunMessageLoop();
+            }
+            EXPECT_EQ(driver.Strays(), 0);
+            EXPECT_TRUE(FindThreadDialogs().empty());
+        }
+    }
+}
+
+TEST_F(MessageLoop, SelectAllFromTheMenuSelectsTheWholeText)
+{
+    SetEditor("some text\r\nand more");
+    SendMessageA(g_app.editor, EM_SETSEL, 2, 4);
+    Command(2006);
+    EXPECT_EQ(CopiedSelection(), "some text\r\nand more");
+    EXPECT_EQ(EditorText(), "some text\r\nand more");
 }
 
 // Exit roads, driven from a thread timer inside AppMain's own message loop.

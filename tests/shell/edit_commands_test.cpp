@@ -1,5 +1,6 @@
 #include "shell/edit_commands.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <richedit.h>
 
@@ -93,9 +94,8 @@ TEST_F(WholeTextReplacement, AltGrWithZOrYIsNotUndoOrRedo)
     }
 }
 
-TEST_F(WholeTextReplacement, AfterAnEditOrAnOpenUndoAndRedoAreTheEditorsOwn)
+TEST_F(WholeTextReplacement, AfterAnEditUndoAndRedoAreTheEditorsOwn)
 {
-    const std::string path = ScratchFile("undo");
     const std::string original = "original text", converted = ConvertToDwNotation(original);
     auto type = [](const char* text) {
         SendMessageA(g_app.editor, EM_SETSEL, -1, -1);
@@ -108,10 +108,6 @@ TEST_F(WholeTextReplacement, AfterAnEditOrAnOpenUndoAndRedoAreTheEditorsOwn)
     } cases[] = {
         {"typed after Convert", [&] { type("!"); }, converted},
         {"typed after Undo of Convert", [&] { Command(2000); type("!"); }, original},
-        {"opened after Convert", [&] {
-             WriteScratchFile(path, "from a file");
-             ASSERT_TRUE(OpenFileIntoEditor(g_app.mainWindow, path));
-         }, "from a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -128,6 +124,135 @@ TEST_F(WholeTextReplacement, AfterAnEditOrAnOpenUndoAndRedoAreTheEditorsOwn)
             way.redo();
             EXPECT_EQ(EditorText(), changed);
         }
+    }
+}
+
+std::string StatusPart(int part)
+{
+    char text[256] = {};
+    SendMessageA(g_app.statusBar, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::string Decimal(const std::u16string& units)
+{
+    std::string text;
+    for (char16_t unit : units)
+        text += std::to_string(unit) + " ";
+    return text;
+}
+
+TEST_F(WholeTextReplacement, UndoOfAnOpenPutsTheTypedUnicodeTextBackAndRedoPutsTheFilesTextBack)
+{
+    // Typed into the editor, so that it has its own undo history, with characters that no ANSI
+    // code page holds all of.
+    const std::u16string typed = u"typed: \u041f\u0440\u0438\u0432\u0435\u0442 \u65e5\u672c \U0001F600\r\nsecond line";
+    const std::u16string opened = u"from the file: gr\u00fc\u00df \u20ac";
+    const std::string path = ScratchFile("undo-open");
+    for (const UndoWay& way : UndoWays()) {
+        SCOPED_TRACE(way.name);
+        WriteScratchFile(path, "\xEF\xBB\xBF" "from the file: gr\xC3\xBC\xC3\x9F \xE2\x82\xAC");
+        Command(50);
+        // An ANSI control would take EM_REPLACESEL through the code page.
+        SETTEXTEX typing = {ST_SELECTION | ST_KEEPUNDO, 1200};
+        SendMessageA(g_app.editor, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&typing),
+                     reinterpret_cast<LPARAM>(typed.c_str()));
+        ASSERT_NE(SendMessageA(g_app.editor, EM_CANUNDO, 0, 0), 0) << "typing is the editor's own edit";
+        ASSERT_TRUE(GetEditorUnicodeText(g_app.editor) == typed) << Decimal(GetEditorUnicodeText(g_app.editor));
+        ASSERT_TRUE(OpenFileIntoEditor(g_app.mainWindow, path));
+        ASSERT_TRUE(GetEditorUnicodeText(g_app.editor) == opened) << Decimal(GetEditorUnicodeText(g_app.editor));
+        // Redo does not read the file again: it may have changed or gone since.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            HWND before = g_app.editor;
+            way.undo();
+            EXPECT_TRUE(GetEditorUnicodeText(g_app.editor) == typed) << Decimal(GetEditorUnicodeText(g_app.editor));
+            ExpectFreshEditor(before);
+            EXPECT_EQ(GetWindowTextString(g_app.mainWindow), "Tessivar");
+            EXPECT_EQ(StatusPart(1), "") << "a typed text has no encoding";
+            DeleteFileA(path.c_str());
+            way.redo();
+            EXPECT_TRUE(GetEditorUnicodeText(g_app.editor) == opened) << Decimal(GetEditorUnicodeText(g_app.editor));
+            EXPECT_EQ(GetWindowTextString(g_app.mainWindow), path);
+            EXPECT_EQ(StatusPart(1), "UTF-8 with BOM");
+        }
+    }
+}
+
+TEST_F(WholeTextReplacement, AFailedOpenLeavesWhatUndoDoes)
+{
+    const std::string original = "original text";
+    const std::string missing = ScratchFile("missing");
+    ReplaceEditorText(original);
+    Command(52);
+    const std::string converted = EditorText();
+    std::string notice;
+    ModalDriver driver;
+    driver.Then([&](HWND box) {
+        notice = MessageBoxText(box);
+        CloseBoxWith(box, IDOK);
+    });
+    EXPECT_FALSE(OpenFileIntoEditor(g_app.mainWindow, missing));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(notice.rfind("The file could not be opened:", 0), 0u) << notice;
+    EXPECT_EQ(EditorText(), converted);
+    Command(2000);
+    EXPECT_EQ(EditorText(), original);
+    Command(2001);
+    EXPECT_EQ(EditorText(), converted);
+}
+
+// The Edit menu's commands that are enabled once it has been opened, as letters: Undo, Redo,
+// cuT, Copy, Paste, cLear; '-' for a greyed one.
+std::string EnabledEditCommands()
+{
+    HMENU edit = GetSubMenu(g_app.menu, 1);
+    SendMessageA(g_app.mainWindow, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit), MAKELPARAM(1, FALSE));
+    const struct {
+        UINT id;
+        char letter;
+    } items[] = {{2000, 'U'}, {2001, 'R'}, {2002, 'T'}, {2003, 'C'}, {2004, 'P'}, {2005, 'L'}};
+    std::string enabled;
+    for (const auto& item : items)
+        enabled += (GetMenuState(edit, item.id, MF_BYCOMMAND) & MF_GRAYED) ? '-' : item.letter;
+    return enabled;
+}
+
+TEST_F(WholeTextReplacement, TheEditMenuEnablesWhatWouldActNow)
+{
+    const std::string path = ScratchFile("menu-open");
+    WriteScratchFile(path, "from a file");
+    auto type = [](const char* text) { SendMessageA(g_app.editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text)); };
+    const struct {
+        const char* what;
+        const char* clipboard;  // null for a clipboard without text
+        std::function<void()> change;
+        const char* enabled;
+    } cases[] = {
+        {"nothing done", nullptr, [] {}, "------"},
+        {"text on the clipboard", "clip", [] {}, "----P-"},
+        {"typed", nullptr, [&] { type("typed"); }, "U-----"},
+        {"typed and undone", nullptr, [&] { type("typed"); Command(2000); }, "-R----"},
+        {"typed and selected", "clip", [&] { type("typed"); SendMessageA(g_app.editor, EM_SETSEL, 1, 3); }, "U-TCPL"},
+        {"converted", nullptr, [&] { type("typed"); Command(52); }, "U-----"},
+        {"converted and undone", nullptr, [&] { type("typed"); Command(52); Command(2000); }, "-R----"},
+        {"converted, undone, redone", nullptr, [&] { type("typed"); Command(52); Command(2000); Command(2001); },
+         "U-----"},
+        {"cleared", nullptr, [&] { type("typed"); Command(50); }, "U-----"},
+        {"opened", nullptr, [&] { type("typed"); OpenFileIntoEditor(g_app.mainWindow, path); }, "U-----"},
+        {"opened and all selected", nullptr, [&] {
+             OpenFileIntoEditor(g_app.mainWindow, path);
+             Command(2006);
+         }, "U-TC-L"},
+        {"converted, then typed", nullptr, [&] { type("typed"); Command(52); type("!"); }, "U-----"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StreamIntoNewEditor(nullptr);
+        ForgetReplacement();
+        SetClipboard(c.clipboard);
+        c.change();
+        EXPECT_EQ(EnabledEditCommands(), c.enabled);
     }
 }
 

@@ -141,16 +141,24 @@ TEST_F(WholeTextReplacement, ANewEditorRefusedLeavesTheEditorItsTextAndTheKeptTe
     }
 }
 
-// Records what the status bar's first part is given, and the cursor at that moment.
-std::vector<std::string>* g_statusTexts = nullptr;
-int g_waitCursorShown = 0;
+// Records what the status bar's first part is given, the cursor at that moment, and whether the
+// bar was painted before the next text came.
+struct StatusRecord {
+    std::vector<std::string> texts;
+    std::vector<bool> painted;
+    int waitCursorShown = 0;
+};
+StatusRecord* g_status = nullptr;
 WNDPROC g_statusBarProc = nullptr;
 
 LRESULT CALLBACK RecordStatusText(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == SB_SETTEXTA && LOBYTE(wParam) == 0 && g_statusTexts != nullptr) {
-        g_statusTexts->push_back(reinterpret_cast<const char*>(lParam));
-        g_waitCursorShown += GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
+    if (message == SB_SETTEXTA && LOBYTE(wParam) == 0 && g_status != nullptr) {
+        g_status->texts.push_back(reinterpret_cast<const char*>(lParam));
+        g_status->painted.push_back(false);
+        g_status->waitCursorShown += GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
+    } else if (message == WM_PAINT && g_status != nullptr && !g_status->painted.empty()) {
+        g_status->painted.back() = true;
     }
     return CallWindowProcA(g_statusBarProc, hwnd, message, wParam, lParam);
 }
@@ -162,10 +170,11 @@ std::string StatusText()
     return text;
 }
 
-TEST_F(WholeTextReplacement, LongCommandsShowTheirProgressWithTheWaitCursorAndClearItAfterwards)
+TEST_F(WholeTextReplacement, LongCommandsShowTheirNameFromTheStartAndAPercentageOnlyWhereItMoves)
 {
     const std::string path = ScratchFile("progress");
     WriteScratchFile(path, MakeLines(500));
+    const std::string saved = ScratchFile("progress-saved");
 
     g_app.progressDelay = 0;  // every command counts as long
     g_statusBarProc = reinterpret_cast<WNDPROC>(
@@ -173,24 +182,48 @@ TEST_F(WholeTextReplacement, LongCommandsShowTheirProgressWithTheWaitCursorAndCl
     const struct {
         const char* label;
         std::function<void()> run;
+        bool streams;  // whether the command streams text into the editor, step by step
     } steps[] = {
-        {"Opening", [&] { OpenFileIntoEditor(g_app.mainWindow, path); }},
-        {"Converting", [] { Command(52); }},
-        {"Undoing", [] { Command(2000); }},
+        {"Opening", [&] { OpenFileIntoEditor(g_app.mainWindow, path); }, true},
+        {"Converting", [] { Command(52); }, true},
+        {"Undoing", [] { Command(2000); }, true},
+        {"Saving", [&] { SaveEditorToFile(g_app.mainWindow, saved); }, false},
+        {"Clearing", [] { Command(50); }, false},
+        {"Undoing", [] { Command(2000); }, true},
+        {"Redoing", [] { Command(2001); }, false},  // Redo of a Clear is a Clear
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.label);
-        std::vector<std::string> texts;
-        g_statusTexts = &texts;
-        g_waitCursorShown = 0;
+        StatusRecord record;
+        g_status = &record;
         step.run();
-        g_statusTexts = nullptr;
-        ASSERT_GE(texts.size(), 3u) << "a start, at least one step on the way, and the empty text";
-        EXPECT_EQ(texts.front().rfind(std::string(step.label) + " ... ", 0), 0u) << texts.front();
-        EXPECT_EQ(texts[texts.size() - 2], std::string(step.label) + " ... 100%");
+        g_status = nullptr;
+        const std::vector<std::string>& texts = record.texts;
+        std::string all;
+        for (const std::string& text : texts)
+            all += "[" + text + "] ";
+        SCOPED_TRACE("the status bar showed " + all);
+        ASSERT_GE(texts.size(), 2u);
+        const std::string label = std::string(step.label == std::string("Redoing") ? "Clearing" : step.label) + " ...";
+        EXPECT_EQ(texts.front(), label) << "the name from the start";
+        int percentages = 0, last = -1;
+        for (size_t i = 1; i + 1 < texts.size(); ++i) {
+            if (texts[i] == label)
+                continue;
+            ++percentages;
+            ASSERT_EQ(texts[i].rfind(label + " ", 0), 0u) << texts[i];
+            const int percent = std::stoi(texts[i].substr(label.size() + 1));
+            EXPECT_EQ(texts[i], label + " " + std::to_string(percent) + "%");
+            EXPECT_LT(percent, 100) << "a finished step is not shown as the end of the command";
+            EXPECT_GT(percent, last);
+            last = percent;
+        }
+        EXPECT_EQ(percentages > 0, step.streams);
         EXPECT_EQ(texts.back(), "");
         EXPECT_EQ(StatusText(), "");
-        EXPECT_EQ(g_waitCursorShown, static_cast<int>(texts.size()));
+        EXPECT_EQ(record.waitCursorShown, static_cast<int>(texts.size()));
+        for (size_t i = 0; i + 1 < record.painted.size(); ++i)
+            EXPECT_TRUE(record.painted[i]) << "[" << texts[i] << "] was not painted before the next text";
     }
     SetWindowLongPtrA(g_app.statusBar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_statusBarProc));
 }

@@ -1,11 +1,14 @@
 #include "shell/main_window.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <gtest/gtest.h>
 #include <richedit.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "state/app_state.h"
 #include "tests/support/running_app.h"
@@ -40,8 +43,7 @@ TEST_F(MainWindow, LaysOutRebarEditorAndStatusBarOnEveryResize)
     struct Size {
         int width, height;
     };
-    // The last two are lower than the rebar and the status bar together.
-    const Size sizes[] = {{700, 500}, {1000, 800}, {320, 240}, {300, 120}, {200, 60}};
+    const Size sizes[] = {{700, 500}, {1000, 800}, {650, 400}};
     for (const Size& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
         SetWindowPos(g_app.mainWindow, nullptr, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOZORDER);
@@ -59,13 +61,94 @@ TEST_F(MainWindow, LaysOutRebarEditorAndStatusBarOnEveryResize)
         EXPECT_EQ(status.right, client.right);
         EXPECT_EQ(status.bottom, client.bottom);
 
-        // A negative height reaches MoveWindow in a low window; the platform shows it as none.
         const RECT editor = ClientRectOf(g_app.editor);
         EXPECT_EQ(editor.left, 0);
         EXPECT_EQ(editor.top, rebarHeight);
         EXPECT_EQ(editor.right, client.right);
         EXPECT_EQ(editor.bottom - editor.top, std::max(0L, client.bottom - rebarHeight - statusHeight));
     }
+}
+
+// Whether `inner` lies wholly inside `outer`.
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string Describe(const RECT& rect)
+{
+    return "(" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ")-(" + std::to_string(rect.right) +
+           ", " + std::to_string(rect.bottom) + ")";
+}
+
+// Every toolbar button is seen whole, inside the client area, the rebar and the toolbar window;
+// the status bar lies below the rebar with its fixed parts whole; the editor keeps some height.
+void ExpectBarsWhole()
+{
+    RECT client;
+    GetClientRect(g_app.mainWindow, &client);
+    const RECT rebar = ClientRectOf(g_app.rebar);
+    const RECT toolbar = ClientRectOf(g_app.toolbar);
+    const LRESULT count = SendMessageA(g_app.toolbar, TB_BUTTONCOUNT, 0, 0);
+    ASSERT_EQ(count, 6);
+    for (LRESULT i = 0; i < count; ++i) {
+        RECT button;
+        SendMessageA(g_app.toolbar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&button));
+        MapWindowPoints(g_app.toolbar, g_app.mainWindow, reinterpret_cast<POINT*>(&button), 2);
+        EXPECT_TRUE(Contains(client, button) && Contains(rebar, button) && Contains(toolbar, button))
+            << "button " << i << " at " << Describe(button) << "; client " << Describe(client) << ", rebar "
+            << Describe(rebar) << ", toolbar " << Describe(toolbar);
+    }
+    const RECT status = ClientRectOf(g_app.statusBar);
+    EXPECT_TRUE(Contains(client, status)) << "status bar " << Describe(status) << ", client " << Describe(client);
+    EXPECT_GE(status.top, rebar.bottom);
+    int edges[4] = {};
+    ASSERT_EQ(SendMessageA(g_app.statusBar, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 4);
+    EXPECT_LE(edges[2], status.right - status.left) << "the third part ends inside the bar";
+    const RECT editor = ClientRectOf(g_app.editor);
+    EXPECT_GT(editor.bottom - editor.top, 0);
+}
+
+SIZE WindowSize()
+{
+    RECT rect;
+    GetWindowRect(g_app.mainWindow, &rect);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+TEST_F(MainWindow, NeverGetsSoSmallThatTheToolbarOrTheStatusBarIsCutOff)
+{
+    const SIZE sizes[] = {{100, 50}, {258, 207}, {300, 900}, {1100, 80}, {1, 1}};
+    for (const SIZE& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.cx) + " x " + std::to_string(size.cy));
+        SetWindowPos(g_app.mainWindow, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        const SIZE actual = WindowSize();
+        // The window sizes itself once more to tell a window manager; it stays as it is.
+        PumpMessages(0);
+        EXPECT_EQ(WindowSize().cx, actual.cx);
+        EXPECT_EQ(WindowSize().cy, actual.cy);
+        EXPECT_GE(actual.cx, size.cx);
+        EXPECT_GE(actual.cy, size.cy);
+        EXPECT_TRUE(actual.cx > size.cx || actual.cy > size.cy) << "the window was not held at its smallest";
+        ExpectBarsWhole();
+    }
+    // A size above the smallest is taken as it is.
+    SetWindowPos(g_app.mainWindow, nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(WindowSize().cx, 1000);
+    EXPECT_EQ(WindowSize().cy, 700);
+}
+
+TEST_F(MainWindow, TheSmallestSizeFollowsTheBarsAsTheyAre)
+{
+    // A status bar whose fixed parts reach further holds the window wider.
+    int wide[] = {150, 300, 900, -1};
+    SendMessageA(g_app.statusBar, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(wide));
+    SetWindowPos(g_app.mainWindow, nullptr, 0, 0, 100, 50, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(g_app.mainWindow, &client);
+    EXPECT_GE(client.right, 900);
+    ExpectBarsWhole();
 }
 
 NMHDR Notification(HWND from, UINT_PTR id)
@@ -244,7 +327,7 @@ TEST_F(MainWindow, UnknownCommandsAndNotificationCodesDoNothing)
     SetEditor("untouched");
     SetClipboard("clip");
     ModalDriver driver;  // no box may open
-    const WPARAM ids[] = {0, 1, 2, 49, 56, 125, 200, 1000, 1011, 1091, 1999, 2006, 4999, 5001,
+    const WPARAM ids[] = {0, 1, 2, 49, 56, 125, 200, 1000, 1011, 1091, 1999, 2007, 4999, 5001,
                           MAKEWPARAM(50, EN_CHANGE), MAKEWPARAM(52, 1), MAKEWPARAM(55, BN_DOUBLECLICKED)};
     for (WPARAM id : ids)
         Command(id);
@@ -261,6 +344,111 @@ TEST_F(MainWindow, FocusGoesOnToTheEditor)
     SetFocus(g_app.toolbar);
     SendMessageA(g_app.mainWindow, WM_SETFOCUS, 0, 0);
     EXPECT_EQ(GetFocus(), g_app.editor);
+}
+
+// Waits until the editor has the keyboard focus, for at most 5 s.
+bool EditorGetsTheFocus()
+{
+    for (int i = 0; i < 250 && GetFocus() != g_app.editor; ++i)
+        PumpMessages(20);
+    return GetFocus() == g_app.editor;
+}
+
+std::string FocusName()
+{
+    HWND focus = GetFocus();
+    if (focus == nullptr)
+        return "no window";
+    if (focus == g_app.mainWindow)
+        return "the main window";
+    return GetClassNameString(focus) + (focus == g_app.editor ? " (the editor)" : "");
+}
+
+TEST_F(MainWindow, FocusComesBackToTheEditorAfterMinimisingOrSwitchingAway)
+{
+    HWND other = CreateWindowExA(0, "Static", "another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    // Under a window manager the main window may get the focus at a moment the editor cannot take
+    // it (a window is activated as it is restored, before it knows it is restored); a disabled
+    // editor stands for that moment here.
+    auto focusOnMainWindow = [] {
+        EnableWindow(g_app.editor, FALSE);
+        SetFocus(g_app.mainWindow);
+        EnableWindow(g_app.editor, TRUE);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> leave, comeBack;
+    } cases[] = {
+        {"minimised and restored", [&] { ShowWindow(g_app.mainWindow, SW_MINIMIZE); focusOnMainWindow(); },
+         [] { ShowWindow(g_app.mainWindow, SW_RESTORE); }},
+        {"minimised and maximised", [&] { ShowWindow(g_app.mainWindow, SW_MINIMIZE); focusOnMainWindow(); },
+         [] { ShowWindow(g_app.mainWindow, SW_MAXIMIZE); }},
+        {"another window activated", [&] { SetForegroundWindow(other); SetActiveWindow(other); },
+         [] { SetForegroundWindow(g_app.mainWindow); SetActiveWindow(g_app.mainWindow); }},
+        {"activated with the focus on the main window", focusOnMainWindow,
+         [] { SendMessageA(g_app.mainWindow, WM_ACTIVATE, WA_CLICKACTIVE, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowWindow(g_app.mainWindow, SW_RESTORE);
+        SetForegroundWindow(g_app.mainWindow);
+        SetFocus(g_app.editor);
+        ASSERT_TRUE(EditorGetsTheFocus());
+        c.leave();
+        PumpMessages(50);
+        EXPECT_NE(GetFocus(), g_app.editor) << "the editor kept the focus while the window was away";
+        c.comeBack();
+        EXPECT_TRUE(EditorGetsTheFocus()) << "the focus is on " << FocusName();
+    }
+    DestroyWindow(other);
+}
+
+TEST_F(MainWindow, FocusComesBackToTheEditorAfterEveryDialogAndNotice)
+{
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    const std::string existing = std::string(folder) + "tessivar-focus-" + std::to_string(GetCurrentProcessId());
+    HANDLE file = CreateFileA(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    const struct {
+        const char* what;
+        WPARAM command;
+        const char* text;  // in the editor before the command
+        std::vector<ModalDriver::Action> answers;
+    } cases[] = {
+        {"About box", 54, "text", {[](HWND box) { CloseBoxWith(box, 1000); }}},
+        {"Open dialog cancelled", 1010, "text", {[](HWND box) { CloseBoxWith(box, IDCANCEL); }}},
+        {"Save dialog cancelled", 1020, "text", {[](HWND box) { CloseBoxWith(box, IDCANCEL); }}},
+        {"Save over a file, confirmed", 1020, "text",
+         {[&](HWND box) {
+              SendMessageA(box, CDM_SETCONTROLTEXT, 1148, reinterpret_cast<LPARAM>(existing.c_str()));
+              CloseBoxWith(box, IDOK);
+          },
+          [](HWND box) { CloseBoxWith(box, IDYES); }}},
+        {"Open of a file", 1010, "text",
+         {[&](HWND box) {
+             SendMessageA(box, CDM_SETCONTROLTEXT, 1148, reinterpret_cast<LPARAM>(existing.c_str()));
+             CloseBoxWith(box, IDOK);
+         }}},
+        {"Convert's notice", 52, "", {[](HWND box) { CloseBoxWith(box, IDOK); }}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetEditor(c.text);
+        SetForegroundWindow(g_app.mainWindow);
+        SetFocus(g_app.editor);
+        ASSERT_TRUE(EditorGetsTheFocus());
+        ModalDriver driver;
+        for (const ModalDriver::Action& answer : c.answers)
+            driver.Then(answer);
+        Command(c.command);
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_TRUE(EditorGetsTheFocus()) << "the focus is on " << FocusName();
+    }
+    DeleteFileA(existing.c_str());
 }
 
 // DefWindowProcA would validate and answer 0 as well, so whether it is called cannot be seen
