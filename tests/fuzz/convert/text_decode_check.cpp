@@ -7,6 +7,7 @@
 #include "convert/dw_decode.h"
 #include "convert/text_decode.h"
 #include "convert/utf16_dw.h"
+#include "convert/utf8_text.h"
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/fuzz_input.h"
 
@@ -233,6 +234,41 @@ std::string CheckRoundTrip(InputEncoding read, const std::u16string& units, cons
     return "";
 }
 
+// The whole-text pair: UTF-8 read as the block decoder reads it, and written back to the same
+// bytes; any units written as UTF-8 unless they hold a lone surrogate, and read back.
+std::string CheckWholeTextUtf8(InputEncoding read, const Decoded& decoded, const std::string& proper)
+{
+    std::u16string units;
+    std::string bytes;
+    if (read == InputEncoding::Utf8) {
+        if (DecodeUtf8Text(proper.data(), proper.size(), &units) != decoded.accepted ||
+            (decoded.accepted && units != decoded.units)) {
+            return "DecodeUtf8Text reads the text otherwise: " + decoded.Describe();
+        }
+        if (decoded.accepted && (!EncodeUtf8Text(units.data(), units.size(), &bytes) || bytes != proper)) {
+            return "EncodeUtf8Text does not give the text's bytes back";
+        }
+        return "";
+    }
+    if (!decoded.accepted) {
+        return "";
+    }
+    bool lone = false;
+    for (size_t i = 0; i < decoded.units.size(); ++i) {
+        const char16_t unit = decoded.units[i];
+        const bool pairs = i + 1 < decoded.units.size() && IsHighSurrogate(unit) && IsLowSurrogate(decoded.units[i + 1]);
+        lone = lone || (!pairs && (IsHighSurrogate(unit) || IsLowSurrogate(unit)));
+        i += pairs ? 1 : 0;
+    }
+    if (EncodeUtf8Text(decoded.units.data(), decoded.units.size(), &bytes) == lone) {
+        return lone ? "EncodeUtf8Text takes a lone surrogate" : "EncodeUtf8Text refuses units without a lone surrogate";
+    }
+    if (!lone && (!DecodeUtf8Text(bytes.data(), bytes.size(), &units) || units != decoded.units)) {
+        return "the units written as UTF-8 do not read back";
+    }
+    return "";
+}
+
 std::string CheckDecoder(InputEncoding encoding, const FuzzInput& input)
 {
     const Decoded whole = DecodeInBlocks(encoding, {input.data});
@@ -250,7 +286,11 @@ std::string CheckDecoder(InputEncoding encoding, const FuzzInput& input)
         return std::string(InputEncodingName(encoding)) + ": " + whole.Describe() + "; read independently: " +
                independent.Describe();
     }
-    return whole.accepted ? CheckRoundTrip(read, whole.units, proper) : "";
+    const std::string wholeText = CheckWholeTextUtf8(read, whole, proper);
+    if (!wholeText.empty() || !whole.accepted) {
+        return wholeText;
+    }
+    return CheckRoundTrip(read, whole.units, proper);
 }
 
 std::string CheckCodePage(unsigned codePage, const FuzzInput& input)
