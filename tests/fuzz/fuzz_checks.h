@@ -10,7 +10,8 @@
 // back, decodes to the same again.
 std::string CheckDwDecode(const uint8_t* bytes, size_t size);
 // Each text decoder in blocks gives what the whole buffer gives, and what an independent reading
-// gives; decoded text converted to DW notation and decoded back is the text again.
+// gives; decoded text converted to DW notation and decoded back is the text again, and so is text
+// through the whole-text UTF-8 pair (convert/utf8_text.h).
 std::string CheckTextDecode(const uint8_t* bytes, size_t size);
 // Every line writer gives the bytes of the one-item-at-a-time rule, for bytes, UTF-16 code units
 // and text, at every split, within the room the writers promise.
