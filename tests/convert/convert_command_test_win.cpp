@@ -151,15 +151,6 @@ std::u16string EditorUnits()
     return std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
 }
 
-// The code units in decimal, for a failure message.
-std::string Decimal(const std::u16string& units)
-{
-    std::string text;
-    for (char16_t unit : units)
-        text += std::to_string(unit) + " ";
-    return text;
-}
-
 TEST_F(ConvertCommand, WritesEveryCharacterAsItsUtf16CodeUnitsAndUndoGivesItBack)
 {
     const struct {

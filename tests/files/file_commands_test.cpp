@@ -328,18 +328,6 @@ TEST_F(FileCommandsTest, OpenWhoseReadFailsPartWayLeavesTheEditorAsItWas)
 
 // --- Encodings (these run under the code pages 1252, 1251 and 932) ---------------------------
 
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-        hex += ' ';
-    }
-    return hex;
-}
-
 // The editor's UTF-16 text as the wide calls take it.
 std::wstring EditorWideText()
 {

@@ -6,19 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace {
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char byte : bytes) {
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
-        hex += ' ';
-    }
-    return hex;
-}
+#include "tests/support/win_test_support.h"
 
+namespace {
 std::string Units(const std::wstring& text)
 {
     std::string units;

@@ -134,14 +134,6 @@ std::string StatusPart(int part)
     return text;
 }
 
-std::string Decimal(const std::u16string& units)
-{
-    std::string text;
-    for (char16_t unit : units)
-        text += std::to_string(unit) + " ";
-    return text;
-}
-
 TEST_F(WholeTextReplacement, UndoOfAnOpenPutsTheTypedUnicodeTextBackAndRedoPutsTheFilesTextBack)
 {
     // Typed into the editor, so that it has its own undo history, with characters that no ANSI

@@ -62,6 +62,26 @@ std::string GetClassNameString(HWND hwnd)
     return name;
 }
 
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+        hex += ' ';
+    }
+    return hex;
+}
+
+std::string Decimal(const std::u16string& units)
+{
+    std::string text;
+    for (char16_t unit : units)
+        text += std::to_string(unit) + " ";
+    return text;
+}
+
 std::string SystemText(DWORD error)
 {
     char text[512] = {};

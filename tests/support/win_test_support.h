@@ -12,6 +12,10 @@ std::string GetWindowTextString(HWND hwnd);
 std::string GetClassNameString(HWND hwnd);
 // The system's text for an error code, without its trailing line end.
 std::string SystemText(DWORD error);
+// Bytes in hexadecimal, for a failure message.
+std::string Hex(const std::string& bytes);
+// UTF-16 code units in decimal, for a failure message.
+std::string Decimal(const std::u16string& units);
 // Visible, enabled dialog-class ("#32770") top-level windows of this thread, newest last.
 std::vector<HWND> FindThreadDialogs();
 // Processes this thread's messages for about `milliseconds`.
