@@ -1,7 +1,8 @@
 // OUT on POSIX. The name of an open descriptor is written through that descriptor; any other name
 // is taken for what it is. A regular file is written to a temporary file opened in its folder and
 // renamed over it; symbolic links are followed, so the file they lead to is replaced and the link
-// stays.
+// stays. Where the file system makes unnamed files, the temporary file has no name until it is
+// whole and on disk, so that a run killed meanwhile leaves nothing behind.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "cli/output_file.h"
 #include "cli/output_paths.h"
 #include "cli/signals_posix.h"
+#include "cli/unnamed_file.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ struct OutputFile {
     bool linked = false;     // more than one hard link: copied back in place, so the links stay
     struct stat old = {};
     int folder = -1;         // the target's folder, where the temporary file is made
+    bool unnamed = false;    // the temporary file is open without a name (O_TMPFILE) until it is whole
     std::string tempName;
     std::string tempPath;
 };
@@ -119,10 +122,15 @@ int CreateTemporary(OutputFile* output)
         const int error = errno;
         return ReportWriteError(*output, error);
     }
-    CatchSignals();
-    HoldSignals(true);
     // A new file gets the usual mode under the umask; an old file's mode is set once it is whole.
     const mode_t mode = output->existed ? 0600 : 0666;
+    output->file = OpenUnnamedFile(output->folder, mode);
+    if (output->file != kNoFile) {
+        output->unnamed = true;
+        return kExitDone;
+    }
+    CatchSignals();
+    HoldSignals(true);
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         output->tempName = TemporaryName(static_cast<unsigned long>(getpid()), attempt);
@@ -152,29 +160,85 @@ bool SettleTemporary(OutputFile* output)
     if (!FlushFile(output->file)) {
         return false;
     }
+    if (output->unnamed) {
+        return true;  // closed once it has a name
+    }
     const int closed = close(output->file);
     output->file = kNoFile;
     return closed == 0;
+}
+
+// The whole unnamed file takes a temporary name beside OUT, for the rename or the copy back that
+// follows. Call with the signals held; false with errno set.
+bool NameTemporary(OutputFile* output)
+{
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        output->tempName = TemporaryName(static_cast<unsigned long>(getpid()), attempt);
+        error = NameUnnamedFile(output->file, output->folder, output->tempName.c_str()) ? 0 : errno;
+    }
+    if (error != 0) {
+        output->tempName.clear();
+        errno = error;
+        return false;
+    }
+    output->tempPath = FolderOfPath(output->target) + output->tempName;
+    output->unnamed = false;
+    const bool closed = close(output->file) == 0;
+    error = errno;
+    output->file = kNoFile;
+    errno = error;
+    return closed;
+}
+
+// A whole unnamed file becomes a new OUT by taking its name: no temporary name is ever seen. When
+// OUT has appeared meanwhile, *named stays false and the file is renamed over it as usual.
+bool NameNewTarget(OutputFile* output, const std::string& targetName, bool* named)
+{
+    *named = false;
+    if (!output->unnamed || output->existed) {
+        return true;
+    }
+    if (NameUnnamedFile(output->file, output->folder, targetName.c_str())) {
+        *named = true;
+        output->unnamed = false;
+        CloseFile(output->file);  // its data is on disk already, and it is OUT now
+        output->file = kNoFile;
+        return true;
+    }
+    return errno == EEXIST;
 }
 
 bool ReplaceTarget(OutputFile* output)
 {
     HoldSignals(true);
     const std::string targetName = output->target.substr(FolderOfPath(output->target).size());
-    const bool renamed = renameat(output->folder, output->tempName.c_str(), output->folder, targetName.c_str()) == 0;
+    bool named = false;
+    bool replaced = NameNewTarget(output, targetName, &named);
+    if (replaced && !named) {
+        replaced = (!output->unnamed || NameTemporary(output)) &&
+                   renameat(output->folder, output->tempName.c_str(), output->folder, targetName.c_str()) == 0;
+    }
     const int error = errno;
-    if (renamed) {
+    if (replaced) {
         ForgetTemporary();
     }
     HoldSignals(false);
     errno = error;
-    return renamed;
+    return replaced;
 }
 
+// An unnamed file goes with its descriptor; a named one is removed.
 void RemoveTemporary(OutputFile* output)
 {
     HoldSignals(true);
-    unlinkat(output->folder, output->tempName.c_str(), 0);
+    if (output->file != kNoFile) {
+        CloseFile(output->file);
+        output->file = kNoFile;
+    }
+    if (!output->tempName.empty()) {
+        unlinkat(output->folder, output->tempName.c_str(), 0);
+    }
     ForgetTemporary();
     HoldSignals(false);
 }
@@ -184,6 +248,12 @@ void RemoveTemporary(OutputFile* output)
 int CopyBackInPlace(OutputFile* output)
 {
     HoldSignals(true);  // a signal meanwhile would leave OUT half written: it waits until the end
+    if (output->unnamed && !NameTemporary(output)) {
+        const int error = errno;
+        HoldSignals(false);
+        RemoveTemporary(output);
+        return ReportWriteError(*output, error);
+    }
     int error = 0;
     const FileHandle from = openat(output->folder, output->tempName.c_str(), O_RDONLY | O_CLOEXEC);
     if (from == kNoFile) {
@@ -266,7 +336,5 @@ void DiscardOutputFile()
     if (gOutput.direct || gOutput.file == kNoFile) {
         return;
     }
-    CloseFile(gOutput.file);
-    gOutput.file = kNoFile;
     RemoveTemporary(&gOutput);
 }

@@ -16,6 +16,12 @@ else()
   list(APPEND TESSIVAR_CLI_SOURCES
        cli/code_page_posix.cpp cli/copy_back.cpp cli/file_io_posix.cpp cli/messages_posix.cpp cli/output_posix.cpp
        cli/signals_posix.cpp)
+  # An unnamed temporary file where the system makes one (O_TMPFILE).
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(APPEND TESSIVAR_CLI_SOURCES cli/unnamed_file_linux.cpp)
+  else()
+    list(APPEND TESSIVAR_CLI_SOURCES cli/unnamed_file_posix.cpp)
+  endif()
   set(TESSIVAR_CLI_MAIN cli/main_posix.cpp)
 endif()
 list(TRANSFORM TESSIVAR_CLI_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
@@ -79,6 +85,13 @@ if(NOT WIN32)
   target_compile_definitions(cli_tests PRIVATE TESSIVAR_CLI="$<TARGET_FILE:tessivar-cli>"
                                                 TESSIVAR_MAN_PAGE="${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1")
   add_dependencies(cli_tests tessivar-cli)
+  # Preloaded into the converter, it makes the file system refuse unnamed temporary files.
+  add_library(refuse_unnamed_files MODULE ${CMAKE_SOURCE_DIR}/tests/cli/refuse_unnamed_files.c)
+  target_compile_options(refuse_unnamed_files PRIVATE ${TESSIVAR_WARNINGS} -fno-sanitize=all)
+  target_link_options(refuse_unnamed_files PRIVATE -fno-sanitize=all)
+  target_link_libraries(refuse_unnamed_files PRIVATE ${CMAKE_DL_LIBS})
+  target_compile_definitions(cli_tests PRIVATE TESSIVAR_REFUSE_UNNAMED_FILES="$<TARGET_FILE:refuse_unnamed_files>")
+  add_dependencies(cli_tests refuse_unnamed_files)
   gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endif()
 

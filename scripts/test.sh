@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds all three trees and runs every test: the native tests, and the
-# tests of both Windows trees under Wine in Xvfb displays started here (the 32-bit ones under an
-# emulated i386 Wine).
+# Installs what is missing, builds all three trees and runs every test: the native tests, a bounded
+# run of each fuzz target, and the tests of both Windows trees under Wine in Xvfb displays started
+# here (the 32-bit ones under an emulated i386 Wine).
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -31,6 +31,8 @@ if mount -t tmpfs -o size=64k tessivar-read-only "$read_only" 2>/dev/null; then
   mount -o remount,ro "$read_only" && export TESSIVAR_READ_ONLY_DIR="$read_only"
 fi
 ctest --preset native -j "$(nproc)" || status=1
+# Each fuzz target from its corpus for a bounded time; any finding fails the run.
+scripts/fuzz.sh || status=1
 # Both Windows trees side by side; the slower, emulated one in two parts.
 scripts/test-wine.sh win64 > build/win64/test.log 2>&1 &
 win64=$!

@@ -41,6 +41,32 @@ inline std::vector<std::string> TemporaryFiles(const std::string& folder)
     return names;
 }
 
+// What the child writes its output to: a named temporary file, an unnamed one (which the system
+// shows as the folder's "#INODE (deleted)"), or "" while it has none open.
+inline std::string TemporaryOutputOf(pid_t child, const std::string& folder)
+{
+    const std::string descriptors = "/proc/" + std::to_string(child) + "/fd";
+    DIR* dir = opendir(descriptors.c_str());
+    std::string kind;
+    for (dirent* entry; dir != nullptr && (entry = readdir(dir)) != nullptr && kind.empty();) {
+        char link[4096];
+        const ssize_t length = readlink((descriptors + "/" + entry->d_name).c_str(), link, sizeof link - 1);
+        const std::string target(link, length > 0 ? static_cast<size_t>(length) : 0);
+        if (target.compare(0, folder.size() + 1, folder + "/") != 0) {
+            continue;
+        }
+        if (target.find("/.tessivar-cli-", folder.size()) != std::string::npos) {
+            kind = "named";
+        } else if (target.find("/#", folder.size()) != std::string::npos) {
+            kind = "unnamed";
+        }
+    }
+    if (dir != nullptr) {
+        closedir(dir);
+    }
+    return kind;
+}
+
 inline void WriteFileBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;

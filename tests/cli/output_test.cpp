@@ -485,10 +485,10 @@ TEST_F(OutputTest, SignalLeavesNoTemporaryAndTheOldOutput)
         WriteFileBytes(At("out.asm"), "old output");
         int writer = -1;
         const pid_t child = StartOnOpenInput(folder, At("out.asm"), &writer);
-        for (int wait = 0; wait < 6000 && TemporaryFiles(folder).empty(); ++wait) {
+        for (int wait = 0; wait < 6000 && TemporaryOutputOf(child, folder).empty(); ++wait) {
             usleep(10000);
         }
-        ASSERT_EQ(TemporaryFiles(folder).size(), 1u) << "the converter never started its output";
+        ASSERT_NE(TemporaryOutputOf(child, folder), "") << "the converter never started its output";
         kill(child, signal);
         int status = 0;
         waitpid(child, &status, 0);
