@@ -461,6 +461,7 @@ TEST_F(ConvertCommand, RefusesTextConvertedForAnySyntax)
         }
     }
     // Only the section line of each syntax's own output: these are texts to convert.
+    Command(IDM_CONVERT_FOR_MASM);
     for (const char* text : {"section .dat", "section '.data'", "section .text", ".balign 4"}) {
         SCOPED_TRACE(text);
         SetEditor(text);

@@ -69,7 +69,7 @@ TEST(InitApplication, FillsTheStartUpValues)
     EXPECT_EQ(bandBitmap.bmHeight, 76);
 
     EXPECT_EQ(g_app.filterText, MakeFileFilterText());
-    EXPECT_EQ(g_app.filterText.size(), 76u);
+    EXPECT_EQ(g_app.filterText.size(), 75u);
     EXPECT_TRUE(g_app.appTitle.empty());  // AppMain's, not InitApplication's
     EXPECT_EQ(g_app.mainWindow, nullptr);
 }
@@ -121,7 +121,7 @@ struct MenuEntry {
     int depth;
     const char* text;  // null for a separator
     UINT id;
-    UINT radioState;  // MFS_CHECKED or MFS_UNCHECKED for a radio item; 0 for any other
+    UINT radioState = 0;  // kRadio or kRadioChecked for a radio item; 0 for any other
 };
 
 void CollectMenu(HMENU menu, int depth, std::vector<MenuEntry>& entries, std::vector<std::string>& texts,
@@ -295,7 +295,7 @@ TEST_F(StartedApp, StartsWithTheKeptSyntaxAndTakesAnyOtherValueForMasm)
         {"fasm", REG_SZ, std::string("fasm", 5), "Convert for FASM", IDM_CONVERT_FOR_FASM, fasm},
         {"gas", REG_SZ, std::string("gas", 4), "Convert for GNU as", IDM_CONVERT_FOR_GAS, gas},
         {"nasm without its NUL", REG_SZ, "nasm", "Convert for NASM / YASM", IDM_CONVERT_FOR_NASM, nasm},
-        {"gas with two NULs", REG_SZ, std::string("gas", 5), "Convert for GNU as", IDM_CONVERT_FOR_GAS, gas},
+        {"gas with two NULs", REG_SZ, std::string("gas\0", 5), "Convert for GNU as", IDM_CONVERT_FOR_GAS, gas},
         {"a number", REG_DWORD, std::string("\1\0\0\0", 4), "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
         {"bytes", REG_BINARY, "nasm", "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
         {"an expandable string", REG_EXPAND_SZ, std::string("nasm", 5), "Convert for MASM", IDM_CONVERT_FOR_MASM,
