@@ -64,9 +64,14 @@ probe wait-editor "$(winpath "$out/nasm.txt")" || fail "Redo after choosing NASM
 click_button 55
 wait_until program_ended || fail "the program did not exit on the exit button"
 
-# 2. Started again: NASM is in effect.
+# 2. Started again: NASM is in effect. In a desktop of its own: the first one closes with its
+# program, and a program started in it while it closes fails to make its windows.
+desktop_gone() { ! xdotool search --name "Wine desktop" >/dev/null 2>&1; }
+wait_until desktop_gone || echo "the first Wine desktop is still open" >&2
+desktop="/desktop=tessivar-convert-for-again,1280x1024"
 "$runner" explorer "$desktop" "$exe" >>"$out/wine.log" 2>&1 &
 app=$!
+wait_until xdotool search --name "Wine desktop" >/dev/null 2>&1
 probe geometry || { echo "FAIL: main window did not appear again" >&2; exit 1; }
 type_and_convert "$out/nasm.txt" "started again"
 click_button 55
