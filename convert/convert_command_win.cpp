@@ -20,10 +20,10 @@ const struct {
     UINT command;
     const char* shown;  // in the status bar
 } kSyntaxes[] = {
-    {DwSyntax::Masm, IDM_CONVERT_FOR_MASM, "Convert for MASM"},
-    {DwSyntax::Nasm, IDM_CONVERT_FOR_NASM, "Convert for NASM / YASM"},
-    {DwSyntax::Fasm, IDM_CONVERT_FOR_FASM, "Convert for FASM"},
-    {DwSyntax::Gas, IDM_CONVERT_FOR_GAS, "Convert for GNU as"},
+    {DwSyntax::Masm, IDM_CONVERT_FOR_MASM, "For MASM"},
+    {DwSyntax::Nasm, IDM_CONVERT_FOR_NASM, "For NASM / YASM"},
+    {DwSyntax::Fasm, IDM_CONVERT_FOR_FASM, "For FASM"},
+    {DwSyntax::Gas, IDM_CONVERT_FOR_GAS, "For GNU as"},
 };
 
 // Whether the text begins as Convert's output does in any syntax: with its data section's line

@@ -323,14 +323,14 @@ struct SyntaxChoice {
 const char kChoiceText[] = "a\"b\\c\r\n";
 
 const SyntaxChoice kChoices[] = {
-    {DwSyntax::Masm, "MASM", IDM_CONVERT_FOR_MASM, "Convert for MASM",
+    {DwSyntax::Masm, "MASM", IDM_CONVERT_FOR_MASM, "For MASM",
      ".data\r\nalign 4\r\n[rename me] \\\r\ndw \"a\",34,\"b\",\"\\\",\"c\",13,10,0,0\r\n.code\r\n"},
-    {DwSyntax::Nasm, "NASM", IDM_CONVERT_FOR_NASM, "Convert for NASM / YASM",
+    {DwSyntax::Nasm, "NASM", IDM_CONVERT_FOR_NASM, "For NASM / YASM",
      "section .data\r\nalign 4, db 0\r\n[rename me]:\r\ndw \"a\",34,\"b\",\"\\\",\"c\",13,10,0,0\r\nsection .text\r\n"},
-    {DwSyntax::Fasm, "FASM", IDM_CONVERT_FOR_FASM, "Convert for FASM",
+    {DwSyntax::Fasm, "FASM", IDM_CONVERT_FOR_FASM, "For FASM",
      "section '.data' data readable writeable\r\nalign 4\r\n[rename me]:\r\n"
      "dw \"a\",34,\"b\",\"\\\",\"c\",13,10,0,0\r\nsection '.text' code readable executable\r\n"},
-    {DwSyntax::Gas, "GNU as", IDM_CONVERT_FOR_GAS, "Convert for GNU as",
+    {DwSyntax::Gas, "GNU as", IDM_CONVERT_FOR_GAS, "For GNU as",
      ".data\r\n.balign 4\r\n[rename me]:\r\n.short 'a',34,'b',92,'c',13,10,0,0\r\n.text\r\n"},
 };
 
@@ -368,7 +368,7 @@ std::string CheckMarksFor(size_t chosen)
 TEST_F(ConvertCommand, EachConvertForItemChangesTheOutputTheCheckMarkAndTheStatusBar)
 {
     EXPECT_EQ(CheckedSyntaxItems(), CheckMarksFor(0)) << "MASM at first";
-    EXPECT_EQ(SyntaxShown(), "Convert for MASM");
+    EXPECT_EQ(SyntaxShown(), "For MASM");
     // Every item after every other, back to MASM at the end.
     const size_t order[] = {1, 2, 3, 0, 3, 1, 0, 2, 0};
     for (size_t index : order) {
@@ -492,7 +492,7 @@ TEST_F(ConvertCommand, AChoiceThatCannotBeKeptHoldsUntilTheProgramClosesAndSaysW
     EXPECT_NE(notice.find("until the program closes"), std::string::npos) << notice;
     EXPECT_NE(notice.find(SystemText(ERROR_CHILD_MUST_BE_VOLATILE)), std::string::npos) << notice;
     EXPECT_EQ(CheckedSyntaxItems(), CheckMarksFor(2));
-    EXPECT_EQ(SyntaxShown(), "Convert for FASM");
+    EXPECT_EQ(SyntaxShown(), "For FASM");
     SetEditor(kChoiceText);
     Command(52);
     EXPECT_EQ(EditorText(), kChoices[2].converted);

@@ -289,25 +289,25 @@ TEST_F(StartedApp, StartsWithTheKeptSyntaxAndTakesAnyOtherValueForMasm)
         UINT checked;
         std::string firstLine;
     } cases[] = {
-        {"no value", REG_NONE, "", "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
-        {"masm", REG_SZ, std::string("masm", 5), "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
-        {"nasm", REG_SZ, std::string("nasm", 5), "Convert for NASM / YASM", IDM_CONVERT_FOR_NASM, nasm},
-        {"fasm", REG_SZ, std::string("fasm", 5), "Convert for FASM", IDM_CONVERT_FOR_FASM, fasm},
-        {"gas", REG_SZ, std::string("gas", 4), "Convert for GNU as", IDM_CONVERT_FOR_GAS, gas},
-        {"nasm without its NUL", REG_SZ, "nasm", "Convert for NASM / YASM", IDM_CONVERT_FOR_NASM, nasm},
-        {"gas with two NULs", REG_SZ, std::string("gas\0", 5), "Convert for GNU as", IDM_CONVERT_FOR_GAS, gas},
-        {"a number", REG_DWORD, std::string("\1\0\0\0", 4), "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
-        {"bytes", REG_BINARY, "nasm", "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
-        {"an expandable string", REG_EXPAND_SZ, std::string("nasm", 5), "Convert for MASM", IDM_CONVERT_FOR_MASM,
+        {"no value", REG_NONE, "", "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"masm", REG_SZ, std::string("masm", 5), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"nasm", REG_SZ, std::string("nasm", 5), "For NASM / YASM", IDM_CONVERT_FOR_NASM, nasm},
+        {"fasm", REG_SZ, std::string("fasm", 5), "For FASM", IDM_CONVERT_FOR_FASM, fasm},
+        {"gas", REG_SZ, std::string("gas", 4), "For GNU as", IDM_CONVERT_FOR_GAS, gas},
+        {"nasm without its NUL", REG_SZ, "nasm", "For NASM / YASM", IDM_CONVERT_FOR_NASM, nasm},
+        {"gas with two NULs", REG_SZ, std::string("gas\0", 5), "For GNU as", IDM_CONVERT_FOR_GAS, gas},
+        {"a number", REG_DWORD, std::string("\1\0\0\0", 4), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"bytes", REG_BINARY, "nasm", "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"an expandable string", REG_EXPAND_SZ, std::string("nasm", 5), "For MASM", IDM_CONVERT_FOR_MASM,
          masm},
-        {"a list of strings", REG_MULTI_SZ, std::string("nasm\0", 6), "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
-        {"an unknown name", REG_SZ, std::string("tasm", 5), "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
-        {"capitals", REG_SZ, std::string("NASM", 5), "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
-        {"empty", REG_SZ, std::string("", 1), "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
-        {"a space after", REG_SZ, std::string("nasm ", 6), "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
-        {"more after a NUL", REG_SZ, std::string("nasm\0x", 7), "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
-        {"a name and more", REG_SZ, std::string("fasmfasm", 9), "Convert for MASM", IDM_CONVERT_FOR_MASM, masm},
-        {"overlong", REG_SZ, "gas" + std::string(5000, 's') + '\0', "Convert for MASM", IDM_CONVERT_FOR_MASM,
+        {"a list of strings", REG_MULTI_SZ, std::string("nasm\0", 6), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"an unknown name", REG_SZ, std::string("tasm", 5), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"capitals", REG_SZ, std::string("NASM", 5), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"empty", REG_SZ, std::string("", 1), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"a space after", REG_SZ, std::string("nasm ", 6), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"more after a NUL", REG_SZ, std::string("nasm\0x", 7), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"a name and more", REG_SZ, std::string("fasmfasm", 9), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"overlong", REG_SZ, "gas" + std::string(5000, 's') + '\0', "For MASM", IDM_CONVERT_FOR_MASM,
          masm},
     };
     for (const auto& c : cases) {
@@ -331,10 +331,10 @@ TEST_F(StartedApp, TheChosenSyntaxIsKeptAndInEffectAfterARestart)
         const char* shown;
         const char* firstLine;
     } cases[] = {
-        {IDM_CONVERT_FOR_FASM, "fasm", "Convert for FASM", "section '.data' data readable writeable"},
-        {IDM_CONVERT_FOR_GAS, "gas", "Convert for GNU as", ".data"},
-        {IDM_CONVERT_FOR_NASM, "nasm", "Convert for NASM / YASM", "section .data"},
-        {IDM_CONVERT_FOR_MASM, "masm", "Convert for MASM", ".data"},
+        {IDM_CONVERT_FOR_FASM, "fasm", "For FASM", "section '.data' data readable writeable"},
+        {IDM_CONVERT_FOR_GAS, "gas", "For GNU as", ".data"},
+        {IDM_CONVERT_FOR_NASM, "nasm", "For NASM / YASM", "section .data"},
+        {IDM_CONVERT_FOR_MASM, "masm", "For MASM", ".data"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kept);

@@ -109,7 +109,7 @@ TEST_F(CommandBar, StatusBarHasFourPartsAllEmptyButTheSyntaxAndNoGrip)
         EXPECT_EQ(LOWORD(SendMessageA(statusBar, SB_GETTEXTLENGTHA, i, 0)), 0) << "part " << i;
     char syntax[64] = {};
     SendMessageA(statusBar, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(syntax));
-    EXPECT_STREQ(syntax, "Convert for MASM");
+    EXPECT_STREQ(syntax, "For MASM");
 }
 
 TEST_F(CommandBar, ClickingTheGearWheelSendsConvertToTheMainWindow)
