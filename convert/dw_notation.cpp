@@ -53,14 +53,16 @@ struct alignas(16) NumericKeyTables {
     unsigned char shortfall[16];
 };
 
-// Everything the item writers need to know of a style, made at compile time.
-struct ItemStyle {
-    std::array<DwItem, 256> items;
-    NumericKeyTables numericKeys;
-    char quote;
+// Everything the item writers need to know of a style, made at compile time. The vector writers
+// read their constants from here where they use them, as they would read constants of their own.
+struct alignas(16) ItemStyle {
+    unsigned char quotes[16];
+    unsigned char quoteCommas[16];  // a quote and a comma in each 16-bit lane
     // The vector writers test for bytes below 32, the double quote and this one.
-    char alsoNumeric;
+    unsigned char alsoNumeric[16];
     char lineBreak[16];  // padded, so that one vector store writes it
+    NumericKeyTables numericKeys;
+    std::array<DwItem, 256> items;
     unsigned lineBreakLength;
 };
 
@@ -96,8 +98,11 @@ constexpr ItemStyle MakeItemStyle(DwItemStyle style)
         made.items[byte] = MakeItem(byte, style);
     }
     made.numericKeys = MakeNumericKeyTables(made.items);
-    made.quote = DwQuote(style);
-    made.alsoNumeric = DwOtherNumericCharacter(style);
+    for (unsigned i = 0; i < 16; ++i) {
+        made.quotes[i] = static_cast<unsigned char>(DwQuote(style));
+        made.quoteCommas[i] = i % 2 == 0 ? made.quotes[i] : ',';
+        made.alsoNumeric[i] = static_cast<unsigned char>(DwOtherNumericCharacter(style));
+    }
     made.lineBreakLength = static_cast<unsigned>(DwLineBreakLength(style));
     if (made.lineBreakLength > sizeof made.lineBreak) {
         throw "a line break longer than a vector";
@@ -145,30 +150,14 @@ size_t CountShortfallOneByOne(const DwItem* items, const unsigned char* text, si
 
 #if defined(TESSIVAR_X86_VECTORS)
 
-// The style's constants, made once for each call of a vector routine and kept in registers: a
-// constant read from the style inside a loop would be read again after every store, as a store
-// through char* may change any memory.
-struct StyleVectors {
-    __m128i quote;
-    __m128i quoteComma;  // a quote and a comma in each 16-bit lane
-    __m128i alsoNumeric;
-    __m128i lineBreak;
-    ptrdiff_t lineBreakLength;
-    const DwItem* items;
-    const NumericKeyTables* numericKeys;
-};
-
-WITH_SSE2 StyleVectors MakeStyleVectors(const ItemStyle& style)
+WITH_SSE2 __m128i Vector(const unsigned char (&bytes)[16])
 {
-    StyleVectors vectors;
-    vectors.quote = _mm_set1_epi8(style.quote);
-    vectors.quoteComma = _mm_set1_epi16(static_cast<short>(static_cast<unsigned char>(style.quote) | ',' << 8));
-    vectors.alsoNumeric = _mm_set1_epi8(style.alsoNumeric);
-    vectors.lineBreak = _mm_loadu_si128(reinterpret_cast<const __m128i*>(style.lineBreak));
-    vectors.lineBreakLength = static_cast<ptrdiff_t>(style.lineBreakLength);
-    vectors.items = style.items.data();
-    vectors.numericKeys = &style.numericKeys;
-    return vectors;
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+WITH_SSE2 __m128i Vector(const char (&bytes)[16])
+{
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
 // A byte below 32 or the double quote: with the style's other numeric byte, a superset of the
@@ -185,9 +174,9 @@ WITH_SSE2 __m128i MarkAtMost32(__m128i flipped)
     return _mm_cmpeq_epi8(_mm_min_epu8(flipped, _mm_set1_epi8(32)), flipped);
 }
 
-WITH_SSE2 __m128i MarkMaybeNumeric(__m128i bytes, const StyleVectors& style)
+WITH_SSE2 __m128i MarkMaybeNumeric(__m128i bytes, const ItemStyle& style)
 {
-    return _mm_or_si128(MarkAtMost32(FlipQuoteDown(bytes)), _mm_cmpeq_epi8(bytes, style.alsoNumeric));
+    return _mm_or_si128(MarkAtMost32(FlipQuoteDown(bytes)), _mm_cmpeq_epi8(bytes, Vector(style.alsoNumeric)));
 }
 
 WITH_SSE2 __m128i Load16(const unsigned char* text)
@@ -196,28 +185,28 @@ WITH_SSE2 __m128i Load16(const unsigned char* text)
 }
 
 // Whether any of the count vectors from text on may hold a numeric byte.
-WITH_SSE2 bool AnyMaybeNumeric(const unsigned char* text, size_t count, const StyleVectors& style)
+WITH_SSE2 bool AnyMaybeNumeric(const unsigned char* text, size_t count, const ItemStyle& style)
 {
+    const __m128i alsoNumeric = Vector(style.alsoNumeric);
     __m128i lowest = FlipQuoteDown(Load16(text));
-    __m128i also = _mm_cmpeq_epi8(Load16(text), style.alsoNumeric);
+    __m128i also = _mm_cmpeq_epi8(Load16(text), alsoNumeric);
     for (size_t at = 16; at < 16 * count; at += 16) {
         lowest = _mm_min_epu8(lowest, FlipQuoteDown(Load16(text + at)));
-        also = _mm_or_si128(also, _mm_cmpeq_epi8(Load16(text + at), style.alsoNumeric));
+        also = _mm_or_si128(also, _mm_cmpeq_epi8(Load16(text + at), alsoNumeric));
     }
     return _mm_movemask_epi8(_mm_or_si128(MarkAtMost32(lowest), also)) != 0;
 }
 
-WITH_SSE2 uint64_t MarkMask16(const unsigned char* text, int shift, const StyleVectors& style)
+WITH_SSE2 uint64_t MarkMask16(const unsigned char* text, int shift, const ItemStyle& style)
 {
     return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(MarkMaybeNumeric(Load16(text), style))))
            << shift;
 }
 
 // Marked bytes are few in text, so after the vector test only they are looked up one by one.
-FROM_PLAIN_CODE WITH_SSE2 size_t CountShortfallSse2(const ItemStyle& itemStyle, const unsigned char* text,
+FROM_PLAIN_CODE WITH_SSE2 size_t CountShortfallSse2(const ItemStyle& style, const unsigned char* text,
                                                     size_t length)
 {
-    const StyleVectors style = MakeStyleVectors(itemStyle);
     size_t shortfall = 0;
     size_t i = 0;
     for (; i + 64 <= length; i += 64) {
@@ -230,19 +219,19 @@ FROM_PLAIN_CODE WITH_SSE2 size_t CountShortfallSse2(const ItemStyle& itemStyle, 
             shortfall += 4 - style.items[text[i + static_cast<size_t>(__builtin_ctzll(marks))]].length;
         }
     }
-    return shortfall + CountShortfallOneByOne(style.items, text + i, length - i);
+    return shortfall + CountShortfallOneByOne(style.items.data(), text + i, length - i);
 }
 
 // Each byte between two quotes and followed by a comma: 16 bytes of output for 4 of input.
 // quotedBytes holds the bytes in the high halves of 16-bit lanes whose low halves are quotes.
-WITH_SSE2 __m128i QuotedItemsLow(__m128i quotedBytes, const StyleVectors& style)
+WITH_SSE2 __m128i QuotedItemsLow(__m128i quotedBytes, const ItemStyle& style)
 {
-    return _mm_unpacklo_epi16(quotedBytes, style.quoteComma);
+    return _mm_unpacklo_epi16(quotedBytes, Vector(style.quoteCommas));
 }
 
-WITH_SSE2 __m128i QuotedItemsHigh(__m128i quotedBytes, const StyleVectors& style)
+WITH_SSE2 __m128i QuotedItemsHigh(__m128i quotedBytes, const ItemStyle& style)
 {
-    return _mm_unpackhi_epi16(quotedBytes, style.quoteComma);
+    return _mm_unpackhi_epi16(quotedBytes, Vector(style.quoteCommas));
 }
 
 WITH_SSE2 void Store16(char* out, __m128i bytes)
@@ -251,14 +240,14 @@ WITH_SSE2 void Store16(char* out, __m128i bytes)
 }
 
 // The 24th item's comma gives way to the line break, stored whole with its padding.
-WITH_SSE2 char* EndWordLineSse2(char* out, const StyleVectors& style)
+WITH_SSE2 char* EndWordLineSse2(char* out, const ItemStyle& style)
 {
-    Store16(out - 1, style.lineBreak);
+    Store16(out - 1, Vector(style.lineBreak));
     return out - 1 + style.lineBreakLength;
 }
 
 // Eight quoted items with their commas, 32 bytes: a third of a word line.
-WITH_SSE2 char* StoreQuotedEight(__m128i quotedBytes, char* out, const StyleVectors& style)
+WITH_SSE2 char* StoreQuotedEight(__m128i quotedBytes, char* out, const ItemStyle& style)
 {
     Store16(out, QuotedItemsLow(quotedBytes, style));
     Store16(out + 16, QuotedItemsHigh(quotedBytes, style));
@@ -267,14 +256,15 @@ WITH_SSE2 char* StoreQuotedEight(__m128i quotedBytes, char* out, const StyleVect
 
 // One word line that may hold marked bytes: each clean quarter of it is stored as one vector of
 // four quoted items, each quarter holding a marked byte is written item by item.
-WITH_SSE2 char* WriteWordLine(const unsigned char* text, char* out, const StyleVectors& style)
+WITH_SSE2 char* WriteWordLine(const unsigned char* text, char* out, const ItemStyle& style)
 {
+    const __m128i quote = Vector(style.quotes);
     const __m128i first = Load16(text);
     const __m128i last = Load16(text + 8);
     const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(MarkMaybeNumeric(first, style))) |
                            static_cast<unsigned>(_mm_movemask_epi8(MarkMaybeNumeric(last, style))) >> 8 << 16;
-    const __m128i thirds[3] = {_mm_unpacklo_epi8(style.quote, first), _mm_unpackhi_epi8(style.quote, first),
-                               _mm_unpackhi_epi8(style.quote, last)};
+    const __m128i thirds[3] = {_mm_unpacklo_epi8(quote, first), _mm_unpackhi_epi8(quote, first),
+                               _mm_unpackhi_epi8(quote, last)};
     if (marks == 0) {
         out = StoreQuotedEight(thirds[0], out, style);
         out = StoreQuotedEight(thirds[1], out, style);
@@ -285,7 +275,7 @@ WITH_SSE2 char* WriteWordLine(const unsigned char* text, char* out, const StyleV
                                  QuotedItemsLow(thirds[2], style), QuotedItemsHigh(thirds[2], style)};
     for (int quarter = 0; quarter < 6; ++quarter) {
         if ((marks >> (4 * quarter) & 0xF) != 0) {
-            out = WriteItemsOneByOne(style.items, text + 4 * quarter, 4, out);
+            out = WriteItemsOneByOne(style.items.data(), text + 4 * quarter, 4, out);
         } else {
             Store16(out, quarters[quarter]);
             out += 16;
@@ -295,21 +285,21 @@ WITH_SSE2 char* WriteWordLine(const unsigned char* text, char* out, const StyleV
 }
 
 // Two word lines, 48 bytes in three vectors, none of them marked.
-WITH_SSE2 char* WriteCleanLinePair(__m128i a, __m128i b, __m128i c, char* out, const StyleVectors& style)
+WITH_SSE2 char* WriteCleanLinePair(__m128i a, __m128i b, __m128i c, char* out, const ItemStyle& style)
 {
-    out = StoreQuotedEight(_mm_unpacklo_epi8(style.quote, a), out, style);
-    out = StoreQuotedEight(_mm_unpackhi_epi8(style.quote, a), out, style);
-    out = EndWordLineSse2(StoreQuotedEight(_mm_unpacklo_epi8(style.quote, b), out, style), style);
-    out = StoreQuotedEight(_mm_unpackhi_epi8(style.quote, b), out, style);
-    out = StoreQuotedEight(_mm_unpacklo_epi8(style.quote, c), out, style);
-    return EndWordLineSse2(StoreQuotedEight(_mm_unpackhi_epi8(style.quote, c), out, style), style);
+    const __m128i quote = Vector(style.quotes);
+    out = StoreQuotedEight(_mm_unpacklo_epi8(quote, a), out, style);
+    out = StoreQuotedEight(_mm_unpackhi_epi8(quote, a), out, style);
+    out = EndWordLineSse2(StoreQuotedEight(_mm_unpacklo_epi8(quote, b), out, style), style);
+    out = StoreQuotedEight(_mm_unpackhi_epi8(quote, b), out, style);
+    out = StoreQuotedEight(_mm_unpacklo_epi8(quote, c), out, style);
+    return EndWordLineSse2(StoreQuotedEight(_mm_unpackhi_epi8(quote, c), out, style), style);
 }
 
 // Two word lines at a time, 48 bytes in three vectors, as long as none of them is marked.
-FROM_PLAIN_CODE WITH_SSE2 char* WriteWordLinesSse2(const ItemStyle& itemStyle, const unsigned char* text, size_t lines,
+FROM_PLAIN_CODE WITH_SSE2 char* WriteWordLinesSse2(const ItemStyle& style, const unsigned char* text, size_t lines,
                                                    char* out)
 {
-    const StyleVectors style = MakeStyleVectors(itemStyle);
     for (; lines >= 2; lines -= 2, text += 2 * kDwItemsPerLine) {
         if (AnyMaybeNumeric(text, 3, style)) {
             out = WriteWordLine(text + kDwItemsPerLine, WriteWordLine(text, out, style), style);
@@ -378,11 +368,6 @@ struct GroupSources {
     unsigned patterns[2];  // eight bits a group
 };
 
-WITH_SSSE3 __m128i LoadTable(const unsigned char* table)
-{
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(table));
-}
-
 // A shuffle reads only the low four bits of an index, or gives 0 when its top bit is set. Every
 // numeric byte is below 0x79, so its index keeps the top bit clear; the lookup of any other byte
 // may give anything but that byte itself.
@@ -391,18 +376,17 @@ WITH_SSSE3 __m128i NumericKeys(__m128i bytes)
     return _mm_add_epi8(bytes, _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(15)));
 }
 
-WITH_SSSE3 __m128i MarkNumeric(__m128i bytes, __m128i keys, const StyleVectors& style)
+WITH_SSSE3 __m128i MarkNumeric(__m128i bytes, __m128i keys, const ItemStyle& style)
 {
-    return _mm_cmpeq_epi8(_mm_shuffle_epi8(LoadTable(style.numericKeys->byte), keys), bytes);
+    return _mm_cmpeq_epi8(_mm_shuffle_epi8(Vector(style.numericKeys.byte), keys), bytes);
 }
 
 // Sizing, like the line writer below, decides per block rather than per vector: a block right
 // after one that held numeric bytes is counted without looking first, any other only when marked.
-FROM_PLAIN_CODE WITH_SSSE3 size_t CountShortfallSsse3(const ItemStyle& itemStyle, const unsigned char* text,
+FROM_PLAIN_CODE WITH_SSSE3 size_t CountShortfallSsse3(const ItemStyle& style, const unsigned char* text,
                                                       size_t length)
 {
     constexpr size_t kBlock = 256;
-    const StyleVectors style = MakeStyleVectors(itemStyle);
     __m128i total = _mm_setzero_si128();
     bool lastBlockNumeric = false;
     size_t i = 0;
@@ -415,30 +399,30 @@ FROM_PLAIN_CODE WITH_SSSE3 size_t CountShortfallSsse3(const ItemStyle& itemStyle
             const __m128i bytes = Load16(text + i + at);
             const __m128i keys = NumericKeys(bytes);
             sum = _mm_add_epi8(sum, _mm_and_si128(MarkNumeric(bytes, keys, style),
-                                                  _mm_shuffle_epi8(LoadTable(style.numericKeys->shortfall), keys)));
+                                                  _mm_shuffle_epi8(Vector(style.numericKeys.shortfall), keys)));
         }
         lastBlockNumeric = _mm_movemask_epi8(_mm_cmpeq_epi8(sum, _mm_setzero_si128())) != 0xFFFF;
         total = _mm_add_epi64(total, _mm_sad_epu8(sum, _mm_setzero_si128()));
     }
     alignas(16) uint64_t halves[2];
     _mm_store_si128(reinterpret_cast<__m128i*>(halves), total);
-    return static_cast<size_t>(halves[0] + halves[1]) + CountShortfallSse2(itemStyle, text + i, length - i);
+    return static_cast<size_t>(halves[0] + halves[1]) + CountShortfallSse2(style, text + i, length - i);
 }
 
-WITH_SSSE3 GroupSources SpreadGroups(__m128i bytes, const StyleVectors& style)
+WITH_SSSE3 GroupSources SpreadGroups(__m128i bytes, const ItemStyle& style)
 {
     const __m128i keys = NumericKeys(bytes);
     const __m128i numeric = MarkNumeric(bytes, keys, style);
-    const __m128i first = _mm_shuffle_epi8(LoadTable(style.numericKeys->firstDigit), keys);
-    const __m128i second = _mm_shuffle_epi8(LoadTable(style.numericKeys->secondDigit), keys);
+    const __m128i first = _mm_shuffle_epi8(Vector(style.numericKeys.firstDigit), keys);
+    const __m128i second = _mm_shuffle_epi8(Vector(style.numericKeys.secondDigit), keys);
     const __m128i oneDigit = _mm_and_si128(numeric, _mm_cmpeq_epi8(second, _mm_set1_epi8(',')));
     GroupSources groups;
     groups.patterns[0] = static_cast<unsigned>(_mm_movemask_epi8(_mm_unpacklo_epi8(numeric, oneDigit)));
     groups.patterns[1] = static_cast<unsigned>(_mm_movemask_epi8(_mm_unpackhi_epi8(numeric, oneDigit)));
     const __m128i bytesAndFirstLow = _mm_unpacklo_epi32(bytes, first);
     const __m128i bytesAndFirstHigh = _mm_unpackhi_epi32(bytes, first);
-    const __m128i secondAndMarksLow = _mm_unpacklo_epi32(second, style.quoteComma);
-    const __m128i secondAndMarksHigh = _mm_unpackhi_epi32(second, style.quoteComma);
+    const __m128i secondAndMarksLow = _mm_unpacklo_epi32(second, Vector(style.quoteCommas));
+    const __m128i secondAndMarksHigh = _mm_unpackhi_epi32(second, Vector(style.quoteCommas));
     groups.source[0] = _mm_unpacklo_epi64(bytesAndFirstLow, secondAndMarksLow);
     groups.source[1] = _mm_unpackhi_epi64(bytesAndFirstLow, secondAndMarksLow);
     groups.source[2] = _mm_unpacklo_epi64(bytesAndFirstHigh, secondAndMarksHigh);
@@ -463,14 +447,16 @@ WITH_SSSE3 char* WriteGroups(const GroupSources& groups, int first, int count, c
     return out;
 }
 
-WITH_SSSE3 char* WriteWordLineSsse3(const unsigned char* text, char* out, const StyleVectors& style)
+WITH_SSSE3 char* WriteWordLineSsse3(const unsigned char* text, char* out, const ItemStyle& style)
 {
     out = WriteGroups(SpreadGroups(Load16(text), style), 0, 4, out);
     const __m128i last = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + 16));
     return EndWordLineSse2(WriteGroups(SpreadGroups(last, style), 0, 2, out), style);
 }
 
-WITH_SSSE3 char* WriteMarkedLinePair(const unsigned char* text, char* out, const StyleVectors& style)
+// Inlined into the line loops: a call for each pair costs more than the set-up it would share.
+__attribute__((always_inline)) inline WITH_SSSE3 char* WriteMarkedLinePair(const unsigned char* text, char* out,
+                                                                           const ItemStyle& style)
 {
     out = WriteGroups(SpreadGroups(Load16(text), style), 0, 4, out);
     const GroupSources middle = SpreadGroups(Load16(text + 16), style);
@@ -485,11 +471,19 @@ WITH_SSSE3 char* WriteMarkedLinePair(const unsigned char* text, char* out, const
 // after one that held numeric bytes takes the marked way without looking.
 constexpr size_t kBlockPairs = 4;
 
-FROM_PLAIN_CODE WITH_SSSE3 char* WriteWordLinesSsse3(const ItemStyle& itemStyle, const unsigned char* text,
-                                                     size_t lines, char* out)
+// Fewer lines than a block: pairs, then a line alone. Apart from the block loop, so that the many
+// calls for a line or two (the lines around a character outside ASCII) skip its set-up.
+WITH_SSSE3 char* WriteFewWordLinesSsse3(const ItemStyle& style, const unsigned char* text, size_t lines, char* out)
+{
+    for (; lines >= 2; lines -= 2, text += 2 * kDwItemsPerLine) {
+        out = WriteMarkedLinePair(text, out, style);
+    }
+    return lines == 1 ? WriteWordLineSsse3(text, out, style) : out;
+}
+
+WITH_SSSE3 char* WriteWordLineBlocksSsse3(const ItemStyle& style, const unsigned char* text, size_t lines, char* out)
 {
     constexpr size_t kPairBytes = 2 * kDwItemsPerLine;
-    const StyleVectors style = MakeStyleVectors(itemStyle);
     // Quoted items and line breaks only: the block held no numeric byte.
     const ptrdiff_t cleanBlockLength =
         static_cast<ptrdiff_t>(2 * kBlockPairs) * (4 * kDwItemsPerLine - 1 + style.lineBreakLength);
@@ -507,19 +501,24 @@ FROM_PLAIN_CODE WITH_SSSE3 char* WriteWordLinesSsse3(const ItemStyle& itemStyle,
             }
         }
     }
-    for (; lines >= 2; lines -= 2, text += kPairBytes) {
-        out = WriteMarkedLinePair(text, out, style);
+    return WriteFewWordLinesSsse3(style, text, lines, out);
+}
+
+FROM_PLAIN_CODE WITH_SSSE3 char* WriteWordLinesSsse3(const ItemStyle& style, const unsigned char* text, size_t lines,
+                                                     char* out)
+{
+    if (lines < 2 * kBlockPairs) {
+        return WriteFewWordLinesSsse3(style, text, lines, out);
     }
-    return lines == 1 ? WriteWordLineSsse3(text, out, style) : out;
+    return WriteWordLineBlocksSsse3(style, text, lines, out);
 }
 
 // Items that do not fill a word line, four at a time: text that arrives in short runs (UTF-16
 // text between its characters outside ASCII) spends much of its time here. Loads never reach past
 // the run's end.
-FROM_PLAIN_CODE WITH_SSSE3 char* WriteItemsSsse3(const ItemStyle& itemStyle, const unsigned char* text, size_t length,
+FROM_PLAIN_CODE WITH_SSSE3 char* WriteItemsSsse3(const ItemStyle& style, const unsigned char* text, size_t length,
                                                  char* out)
 {
-    const StyleVectors style = MakeStyleVectors(itemStyle);
     size_t i = 0;
     for (; i + 16 <= length; i += 16) {
         out = WriteGroups(SpreadGroups(Load16(text + i), style), 0, 4, out);
@@ -535,7 +534,7 @@ FROM_PLAIN_CODE WITH_SSSE3 char* WriteItemsSsse3(const ItemStyle& itemStyle, con
         out = WriteGroup(SpreadGroups(_mm_cvtsi32_si128(four), style), 0, out);
         i += 4;
     }
-    return WriteItemsOneByOne(style.items, text + i, length - i, out);
+    return WriteItemsOneByOne(style.items.data(), text + i, length - i, out);
 }
 
 #endif
