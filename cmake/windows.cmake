@@ -25,7 +25,7 @@ list(FILTER TESSIVAR_APP_SOURCES EXCLUDE REGEX "shell/winmain\\.cpp$")
 add_library(tessivar_app STATIC ${TESSIVAR_APP_SOURCES})
 target_include_directories(tessivar_app PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(tessivar_app PRIVATE ${TESSIVAR_WARNINGS})
-target_link_libraries(tessivar_app PUBLIC tessivar_core comctl32 comdlg32 shell32 ole32 gdi32 user32 kernel32)
+target_link_libraries(tessivar_app PUBLIC tessivar_core comctl32 comdlg32 shell32 ole32 gdi32 user32 advapi32 kernel32)
 
 # The manifest names the build's processor.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -131,3 +131,10 @@ add_test(NAME e2e.open-named-file
          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/open_named_file_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
                  $<TARGET_FILE:tessivar> $<TARGET_FILE:e2e_probe> ${CMAKE_BINARY_DIR}/e2e-open-named-file)
 set_tests_properties(e2e.open-named-file PROPERTIES LABELS "wine;e2e" TIMEOUT 660 RUN_SERIAL TRUE)
+# The choice of Edit > Convert for is kept in the prefix's registry, which every test that starts
+# the real program reads: this one runs alone, and leaves no choice behind.
+add_test(NAME e2e.convert-for-restart
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/convert_for_restart_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
+                 $<TARGET_FILE:tessivar> $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:e2e_probe>
+                 ${CMAKE_BINARY_DIR}/e2e-convert-for)
+set_tests_properties(e2e.convert-for-restart PROPERTIES LABELS "wine;e2e" TIMEOUT 900 RUN_SERIAL TRUE)

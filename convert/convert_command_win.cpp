@@ -1,13 +1,44 @@
 #include "convert/convert_command_win.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "convert/utf16_dw.h"
+#include "resources/resource.h"
 #include "shell/editor.h"
 #include "shell/notice.h"
 #include "shell/progress.h"
 #include "state/app_state.h"
+#include "state/settings.h"
+
+namespace {
+const struct {
+    DwSyntax syntax;
+    UINT command;
+    const char* shown;  // in the status bar
+} kSyntaxes[] = {
+    {DwSyntax::Masm, IDM_CONVERT_FOR_MASM, "For MASM"},
+    {DwSyntax::Nasm, IDM_CONVERT_FOR_NASM, "For NASM / YASM"},
+    {DwSyntax::Fasm, IDM_CONVERT_FOR_FASM, "For FASM"},
+    {DwSyntax::Gas, IDM_CONVERT_FOR_GAS, "For GNU as"},
+};
+
+// Whether the text begins as Convert's output does in any syntax: with its data section's line
+// (".data", "section .data", FASM's "section '.data' ...").
+bool BeginsAsConverted(const std::u16string& text)
+{
+    for (const auto& each : kSyntaxes) {
+        const std::string header = MakeDwLabelLines(each.syntax, std::string());
+        const std::string firstLine = header.substr(0, header.find('\r'));
+        if (text.size() >= firstLine.size() && std::equal(firstLine.begin(), firstLine.end(), text.begin()))
+            return true;
+    }
+    return false;
+}
+}  // namespace
 
 int RunConvertCommand(HWND owner)
 {
@@ -18,12 +49,12 @@ int RunConvertCommand(HWND owner)
         ShowSorryNotice(owner, "No text in edit window to process");
         return 0;
     }
-    if (text.compare(0, 5, u".data") == 0) {
+    if (BeginsAsConverted(text)) {
         ShowSorryNotice(owner, "Text has already been converted");
         return 0;
     }
     BeginProgress("Converting");
-    const DWORD error = ReplaceEditorText(ConvertUtf16ToDwNotation(text));
+    const DWORD error = ReplaceEditorText(ConvertUtf16ToDwNotation(text, g_app.syntax));
     EndProgress();
     if (error != 0) {
         ShowReplaceFailure(owner, error);
@@ -31,4 +62,24 @@ int RunConvertCommand(HWND owner)
     }
     RememberReplacement(Replacement::Convert, std::move(text));
     return 0;
+}
+
+void RunConvertForCommand(HWND owner, DwSyntax syntax)
+{
+    SetConvertSyntax(syntax);
+    const DWORD error = WriteSyntaxSetting(syntax);
+    if (error != 0)
+        ShowFailureNotice(owner, "Convert writes this syntax until the program closes, but the choice could not be "
+                                 "kept for its next start:", error);
+}
+
+void SetConvertSyntax(DwSyntax syntax)
+{
+    g_app.syntax = syntax;
+    for (const auto& each : kSyntaxes) {
+        if (each.syntax != syntax)
+            continue;
+        CheckMenuRadioItem(g_app.menu, IDM_CONVERT_FOR_MASM, IDM_CONVERT_FOR_GAS, each.command, MF_BYCOMMAND);
+        SendMessageA(g_app.statusBar, SB_SETTEXTA, 2, reinterpret_cast<LPARAM>(each.shown));
+    }
 }

@@ -1,6 +1,7 @@
 #include "convert/utf16_dw.h"
 
 #include <cstring>
+#include <utility>
 
 #include "convert/dw_notation.h"
 #include "convert/plain_items.h"
@@ -152,4 +153,24 @@ std::string ConvertUtf16ToDwNotation(const std::u16string& units)
     WriteDwTail(end);
     out.resize(length);
     return out;
+}
+
+std::string ConvertUtf16ToDwNotation(const std::u16string& units, DwSyntax syntax)
+{
+    if (syntax == DwSyntax::Masm) {
+        return ConvertUtf16ToDwNotation(units);
+    }
+    // MASM's word lines, which NASM and FASM take as they are and GNU as rewritten.
+    std::string items(MeasureUtf16DwItems(units.data(), units.size(), 0) + kDwWriteSlack, '\0');
+    int itemsOnLine = 0;
+    items.resize(static_cast<size_t>(WriteUtf16DwItems(units.data(), units.size(), &itemsOnLine, &items[0]) -
+                                     items.data()));
+    if (syntax == DwSyntax::Gas) {
+        std::string rewritten(MaxGasItemsLength(items.size()), '\0');
+        rewritten.resize(static_cast<size_t>(RewriteItemsForGas(items.data(), items.size(), &rewritten[0]) -
+                                             rewritten.data()));
+        items = std::move(rewritten);
+    }
+    return MakeDwLabelLines(syntax, kDwPlaceholderLabel) + DwWordKeyword(syntax, false) + items + "0,0\r\n" +
+           MakeDwClosingLines(syntax, std::string(), 0);
 }

@@ -11,9 +11,12 @@
 #include <string>
 
 #include "convert/dw_notation.h"
+#include "convert/dw_syntax.h"
 
 // The whole notation with the placeholder label.
 std::string ConvertUtf16ToDwNotation(const std::u16string& units);
+// The same words in the plain form of `syntax`: for MASM, the notation above byte for byte.
+std::string ConvertUtf16ToDwNotation(const std::u16string& units, DwSyntax syntax);
 
 // itemsOnLine is the number of items already on the current word line (0 to 23).
 size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine,

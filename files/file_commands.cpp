@@ -154,7 +154,8 @@ void ShowSaveFailureWithTextKept(HWND owner, const std::string& path, DWORD erro
 
 std::string MakeFileFilterText()
 {
-    static const char filter[] = "All Files\0*.*\0Txt Files\0*.txt\0Ini Files\0*.ini\0";
+    static const char filter[] =
+        "All Files\0*.*\0Txt Files\0*.txt\0Ini Files\0*.ini\0Assembler Files\0*.asm;*.inc\0";
     return std::string(filter, sizeof filter);  // the array's own NUL closes the list
 }
 

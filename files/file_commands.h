@@ -9,7 +9,8 @@
 
 #include "state/app_state.h"
 
-// "All Files", "Txt Files", "Ini Files" pairs, each part NUL-ended, closed by one more NUL.
+// "All Files", "Txt Files", "Ini Files", "Assembler Files" pairs, each part NUL-ended, closed by
+// one more NUL.
 std::string MakeFileFilterText();
 
 std::string OpenFileDialog(HINSTANCE instance, HWND owner, const std::string& title,

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "convert/convert_command_win.h"
 #include "files/file_commands.h"
 #include "resources/resource.h"
 #include "shell/edit_commands.h"
 #include "shell/editor.h"
 #include "shell/main_window.h"
 #include "state/app_state.h"
+#include "state/settings.h"
 
 namespace {
 const char kClassName[] = "MyTool_Class";
@@ -184,6 +186,7 @@ HWND StartApplication()
                                        nullptr, nullptr, g_app.instance, nullptr);
     g_app.menu = LoadMenuA(g_app.instance, MAKEINTRESOURCEA(IDM_MAIN));
     SetMenu(g_app.mainWindow, g_app.menu);
+    SetConvertSyntax(ReadSyntaxSetting());
 
     LoadLibraryA("RICHED20.DLL");
     g_app.editor = CreateEditor(g_app.mainWindow);

@@ -10,6 +10,7 @@
 #include "about/about_dialog.h"
 #include "convert/convert_command_win.h"
 #include "files/file_commands.h"
+#include "resources/resource.h"
 #include "shell/command_bar.h"
 #include "shell/edit_commands.h"
 #include "state/app_state.h"
@@ -52,6 +53,10 @@ bool RunCommand(HWND hwnd, UINT id)
     case 2004: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
     case 2005: SendToEditor(WM_CLEAR); break;
     case 2006: SelectAll(g_app.editor); break;
+    case IDM_CONVERT_FOR_MASM: RunConvertForCommand(hwnd, DwSyntax::Masm); break;
+    case IDM_CONVERT_FOR_NASM: RunConvertForCommand(hwnd, DwSyntax::Nasm); break;
+    case IDM_CONVERT_FOR_FASM: RunConvertForCommand(hwnd, DwSyntax::Fasm); break;
+    case IDM_CONVERT_FOR_GAS: RunConvertForCommand(hwnd, DwSyntax::Gas); break;
     case 5000: ShowAboutBox(hwnd); break;
     default: break;
     }

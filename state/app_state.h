@@ -1,11 +1,13 @@
 #pragma once
 // The process-wide values. All zero when AppMain begins; each is written once during start-up
-// and only read afterwards, but for the editor, which a whole-text replacement re-creates, and
-// the text kept for undoing that replacement. None of the objects they hold is released by the
-// program, but for a replaced editor.
+// and only read afterwards, but for the editor, which a whole-text replacement re-creates, the
+// text kept for undoing that replacement, and the syntax the user chooses. None of the objects
+// they hold is released by the program, but for a replaced editor.
 #include <windows.h>
 
 #include <string>
+
+#include "convert/dw_syntax.h"
 
 // The last whole-text replacement, while Undo or Redo may still act on it.
 enum class Replacement { None, Convert, Clear, Open };
@@ -46,6 +48,7 @@ struct AppState {
     FileEncoding replacedEncoding;
     std::wstring openedPath;    // Open: the full path of the file read last, for Redo's caption
     FileEncoding fileEncoding;  // Open and Save set it (Save writes the text in it); Clear forgets it
+    DwSyntax syntax;            // StartApplication: the kept choice; Edit > Convert for changes it
 };
 
 extern AppState g_app;

@@ -13,6 +13,7 @@
 
 #include "cli/label_rules.h"
 #include "convert/dw_syntax.h"
+#include "convert/utf16_dw.h"
 #include "convert/utf8_text.h"
 #include "tests/cli/cli_run.h"
 
@@ -293,6 +294,32 @@ TEST_F(SyntaxAssembleTest, DecodeReadsEveryPlainForm)
             const CliResult decoded = RunCli(folder, "--decode --to utf-16le", converted.out);
             EXPECT_EQ(decoded.status, 0) << syntax << length << ": " << decoded.err;
             EXPECT_EQ(decoded.out, input) << syntax << length << ": " << decoded.err << "\n" << converted.out;
+        }
+    }
+}
+
+// The Windows program's Convert writes the plain form of the syntax chosen in its menu through the
+// whole-text converter: byte for byte what the command-line converter writes.
+TEST_F(SyntaxAssembleTest, TheProgramsConverterWritesWhatTheCommandLineWrites)
+{
+    for (const TextCase& text : Texts()) {
+        for (DwSyntax syntax : {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas}) {
+            const CliResult cli =
+                RunCli(folder, std::string("--from utf-16le --syntax ") + NameOfDwSyntax(syntax), Utf16Le(text.units));
+            ASSERT_EQ(cli.status, 0) << text.name << ", " << NameOfDwSyntax(syntax) << ": " << cli.err;
+            const std::string converted = ConvertUtf16ToDwNotation(text.units, syntax);
+            if (converted == cli.out) {
+                continue;
+            }
+            size_t at = 0;
+            while (at < converted.size() && at < cli.out.size() && converted[at] == cli.out[at]) {
+                ++at;
+            }
+            const size_t from = at > 200 ? at - 200 : 0;
+            ADD_FAILURE() << text.name << ", " << NameOfDwSyntax(syntax) << ": the first difference is at byte " << at
+                          << " of " << converted.size() << " (the command line's: " << cli.out.size()
+                          << ")\nthe program's:\n" << converted.substr(from, 400) << "\nthe command line's:\n"
+                          << cli.out.substr(from, 400);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "convert/convert_command_win.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
 #include <richedit.h>
 #include <windows.h>
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "convert/dw_notation.h"
+#include "convert/utf16_dw.h"
+#include "resources/resource.h"
 #include "shell/editor.h"
 #include "state/app_state.h"
 #include "tests/support/running_app.h"
@@ -303,6 +306,196 @@ TEST_F(ConvertCommand, HandsOnOnlyTheBytesTheEditorCopied)
         SetWindowLongPtrA(overstating, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editorProc));
     EXPECT_NE(g_app.editor, overstating);
     EXPECT_EQ(EditorText(), ConvertToDwNotation("short")) << "no NUL or padding spaces declared";
+}
+
+// --- Edit > Convert for ------------------------------------------------------------------------
+
+struct SyntaxChoice {
+    DwSyntax syntax;
+    const char* name;
+    UINT command;
+    const char* shown;      // in the status bar's third part
+    const char* converted;  // Convert's output for kChoiceText
+};
+
+// Printable ASCII, the double quote, the backslash (GNU as would read '\' as an escape) and a
+// line end.
+const char kChoiceText[] = "a\"b\\c\r\n";
+
+const SyntaxChoice kChoices[] = {
+    {DwSyntax::Masm, "MASM", IDM_CONVERT_FOR_MASM, "For MASM",
+     ".data\r\nalign 4\r\n[rename me] \\\r\ndw \"a\",34,\"b\",\"\\\",\"c\",13,10,0,0\r\n.code\r\n"},
+    {DwSyntax::Nasm, "NASM", IDM_CONVERT_FOR_NASM, "For NASM / YASM",
+     "section .data\r\nalign 4, db 0\r\n[rename me]:\r\ndw \"a\",34,\"b\",\"\\\",\"c\",13,10,0,0\r\nsection .text\r\n"},
+    {DwSyntax::Fasm, "FASM", IDM_CONVERT_FOR_FASM, "For FASM",
+     "section '.data' data readable writeable\r\nalign 4\r\n[rename me]:\r\n"
+     "dw \"a\",34,\"b\",\"\\\",\"c\",13,10,0,0\r\nsection '.text' code readable executable\r\n"},
+    {DwSyntax::Gas, "GNU as", IDM_CONVERT_FOR_GAS, "For GNU as",
+     ".data\r\n.balign 4\r\n[rename me]:\r\n.short 'a',34,'b',92,'c',13,10,0,0\r\n.text\r\n"},
+};
+
+std::string SyntaxShown()
+{
+    char text[128] = {};
+    SendMessageA(g_app.statusBar, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The Convert for items, each as '*' when checked with a radio mark and '-' otherwise; '?' for
+// any other state or an item not found.
+std::string CheckedSyntaxItems()
+{
+    std::string marks;
+    for (const SyntaxChoice& choice : kChoices) {
+        MENUITEMINFOA item = {};
+        item.cbSize = sizeof item;
+        item.fMask = MIIM_FTYPE | MIIM_STATE;
+        if (!GetMenuItemInfoA(g_app.menu, choice.command, FALSE, &item) || !(item.fType & MFT_RADIOCHECK))
+            marks += '?';
+        else
+            marks += (item.fState & MFS_CHECKED) ? '*' : '-';
+    }
+    return marks;
+}
+
+std::string CheckMarksFor(size_t chosen)
+{
+    std::string marks(sizeof kChoices / sizeof kChoices[0], '-');
+    marks[chosen] = '*';
+    return marks;
+}
+
+TEST_F(ConvertCommand, EachConvertForItemChangesTheOutputTheCheckMarkAndTheStatusBar)
+{
+    EXPECT_EQ(CheckedSyntaxItems(), CheckMarksFor(0)) << "MASM at first";
+    EXPECT_EQ(SyntaxShown(), "For MASM");
+    // Every item after every other, back to MASM at the end.
+    const size_t order[] = {1, 2, 3, 0, 3, 1, 0, 2, 0};
+    for (size_t index : order) {
+        const SyntaxChoice& choice = kChoices[index];
+        SCOPED_TRACE(choice.name);
+        ModalDriver driver;
+        Command(choice.command);
+        EXPECT_EQ(CheckedSyntaxItems(), CheckMarksFor(index));
+        EXPECT_EQ(SyntaxShown(), choice.shown);
+        SetEditor(kChoiceText);
+        Command(52);
+        EXPECT_TRUE(driver.AllHandled()) << "no notice";
+        EXPECT_EQ(EditorText(), choice.converted);
+    }
+}
+
+// A text longer than a word line, in every kind of code unit: each syntax writes the same words as
+// the portable converter for that syntax, 24 to a line, each line opened by its keyword.
+TEST_F(ConvertCommand, EverySyntaxWritesTheWordsOfEveryKindOfCharacter)
+{
+    std::u16string text = u"Caf\u00e9 \u65e5\u672c \U0001F600 \"q\" back\\slash\ttab\r\n";
+    text += std::u16string(u"a\0b", 3) + u"\u041f\u0440\u0438\u0432\u0435\u0442";
+        for (size_t i = 0; i < sizeof kChoices / sizeof kChoices[0]; ++i) {
+        SCOPED_TRACE(kChoices[i].name);
+        const bool gas = kChoices[i].syntax == DwSyntax::Gas;
+        const std::string keyword = gas ? ".short " : "dw ";
+        Command(kChoices[i].command);
+        SetEditorUnits(text);
+        ModalDriver driver;
+        Command(52);
+        EXPECT_TRUE(driver.AllHandled());
+        const std::string converted = EditorText();
+        EXPECT_EQ(converted, ConvertUtf16ToDwNotation(text, kChoices[i].syntax));
+        // The label line, then the word lines up to the line of the two zeros.
+        const size_t labelEnd = converted.find("[rename me]");
+        ASSERT_NE(labelEnd, std::string::npos) << converted;
+        size_t line = converted.find("\r\n", labelEnd) + 2;
+        int wordLines = 0;
+        while (converted.compare(line, keyword.size(), keyword) == 0) {
+            ++wordLines;
+            line = converted.find("\r\n", line) + 2;
+        }
+        EXPECT_EQ(wordLines, 2) << converted;
+        EXPECT_NE(converted.find(gas ? "'C','a','f',233,' ',26085,26412,' ',55357,56832,' ',34,'q',34"
+                                        : "\"C\",\"a\",\"f\",233,\" \",26085,26412,\" \",55357,56832,\" \",34,\"q\",34"),
+                  std::string::npos)
+            << converted;
+        EXPECT_NE(converted.find(",0,0\r\n"), std::string::npos) << converted;
+    }
+}
+
+TEST_F(ConvertCommand, RedoConvertsForTheSyntaxChosenSinceTheUndo)
+{
+    SetEditor(kChoiceText);
+    Command(IDM_CONVERT_FOR_NASM);
+    ModalDriver driver;
+    Command(52);
+    EXPECT_EQ(EditorText(), kChoices[1].converted);
+    Command(2000);
+    EXPECT_EQ(EditorText(), kChoiceText);
+    Command(IDM_CONVERT_FOR_GAS);
+    Command(2001);
+    EXPECT_EQ(EditorText(), kChoices[3].converted) << "Redo after choosing GNU as";
+    Command(2000);
+    EXPECT_EQ(EditorText(), kChoiceText);
+    Command(IDM_CONVERT_FOR_MASM);
+    Command(2001);
+    EXPECT_EQ(EditorText(), kChoices[0].converted) << "Redo after choosing MASM";
+    EXPECT_TRUE(driver.AllHandled()) << "no notice";
+}
+
+// Whatever syntax is chosen now, the output of any syntax is taken for converted text.
+TEST_F(ConvertCommand, RefusesTextConvertedForAnySyntax)
+{
+    for (const SyntaxChoice& converted : kChoices) {
+        for (const SyntaxChoice& chosen : kChoices) {
+            SCOPED_TRACE(std::string(converted.name) + " output, " + chosen.name + " chosen");
+            Command(chosen.command);
+            SetEditor(converted.converted);
+            std::string notice;
+            ModalDriver driver;
+            driver.Then([&](HWND box) {
+                notice = MessageBoxText(box);
+                CloseBoxWith(box, IDOK);
+            });
+            Command(52);
+            EXPECT_TRUE(driver.AllHandled());
+            EXPECT_EQ(notice, "Text has already been converted");
+            EXPECT_EQ(EditorText(), converted.converted);
+        }
+    }
+    // Only the section line of each syntax's own output: these are texts to convert.
+    Command(IDM_CONVERT_FOR_MASM);
+    for (const char* text : {"section .dat", "section '.data'", "section .text", ".balign 4"}) {
+        SCOPED_TRACE(text);
+        SetEditor(text);
+        ModalDriver driver;
+        Command(52);
+        EXPECT_TRUE(driver.AllHandled()) << "no notice";
+        EXPECT_EQ(EditorText(), ConvertToDwNotation(text));
+    }
+}
+
+// A key under a volatile one must be volatile too: the choice cannot be kept there.
+TEST_F(ConvertCommand, AChoiceThatCannotBeKeptHoldsUntilTheProgramClosesAndSaysWhy)
+{
+    HKEY scratch = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, ScratchSettingsKey().c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                              KEY_ALL_ACCESS, nullptr, &scratch, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(scratch);
+    UseSettingsKey(ScratchSettingsKey() + "\\kept");
+    std::string notice;
+    ModalDriver driver;
+    driver.Then([&](HWND box) {
+        notice = MessageBoxText(box);
+        CloseBoxWith(box, IDOK);
+    });
+    Command(IDM_CONVERT_FOR_FASM);
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_NE(notice.find("until the program closes"), std::string::npos) << notice;
+    EXPECT_NE(notice.find(SystemText(ERROR_CHILD_MUST_BE_VOLATILE)), std::string::npos) << notice;
+    EXPECT_EQ(CheckedSyntaxItems(), CheckMarksFor(2));
+    EXPECT_EQ(SyntaxShown(), "For FASM");
+    SetEditor(kChoiceText);
+    Command(52);
+    EXPECT_EQ(EditorText(), kChoices[2].converted);
 }
 
 }  // namespace

@@ -63,3 +63,13 @@ start_program() {
   # A second program may join the desktop only once it is up.
   wait_until xdotool search --name "Wine desktop" >/dev/null 2>&1
 }
+
+# Where the probe's geometry (probe geometry) puts things: field NAME N is the Nth word of NAME's line.
+field() { tr -d '\r' < "$out/geometry.txt" | awk -v k="$1" -v n="$2" '$1 == k { print $n }'; }
+editor_centre() { echo "$(( ($(field editor 2) + $(field editor 4)) / 2 )) $(( ($(field editor 3) + $(field editor 5)) / 2 ))"; }
+# The pointer leaves the toolbar afterwards, so that no button hint takes over the caption.
+click_button() {
+  xdotool mousemove "$(field "button$1" 2)" "$(field "button$1" 3)" click 1
+  xdotool mousemove $(editor_centre)
+}
+program_ended() { ! kill -0 $app 2>/dev/null; }

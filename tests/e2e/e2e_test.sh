@@ -18,13 +18,6 @@ rm -rf "$out" && mkdir -p "$out"
 failures=0
 
 . "$(dirname "$0")/e2e_common.sh"
-field() { tr -d '\r' < "$out/geometry.txt" | awk -v k="$1" -v n="$2" '$1 == k { print $n }'; }
-editor_centre() { echo "$(( ($(field editor 2) + $(field editor 4)) / 2 )) $(( ($(field editor 3) + $(field editor 5)) / 2 ))"; }
-# The pointer leaves the toolbar afterwards, so that no button hint takes over the caption.
-click_button() {
-  xdotool mousemove "$(field "button$1" 2)" "$(field "button$1" 3)" click 1
-  xdotool mousemove $(editor_centre)
-}
 # Wine hands text to X with LF line ends; the program and the converter use CR LF.
 lf() { tr -d '\r' < "$1"; }
 # clipboard_holds NAME FILE: the X clipboard's text is FILE's, line ends aside. The text ends at
@@ -174,7 +167,6 @@ if ! wait_until clipboard_holds select-all "$out/scripts.cli.txt"; then
 fi
 
 click_button 55
-program_ended() { ! kill -0 $app 2>/dev/null; }
 wait_until program_ended || fail "the program did not exit on the exit button"
 [ $failures -eq 0 ] && echo "end-to-end: all steps passed"
 exit $((failures > 0))

@@ -1080,7 +1080,7 @@ TEST_F(FileCommandsTest, OpenCommandOpensTheFileChosenInTheDialog)
     EXPECT_TRUE(RunOpenCommand(mainWindow_));
     EXPECT_TRUE(driver.AllHandled());
     EXPECT_EQ(title, "Open File");
-    EXPECT_EQ(filters, (std::vector<std::string>{"All Files", "Txt Files", "Ini Files"}));
+    EXPECT_EQ(filters, (std::vector<std::string>{"All Files", "Txt Files", "Ini Files", "Assembler Files"}));
     EXPECT_EQ(selectedFilter, 0);
     EXPECT_EQ(GetEditorText(g_app.editor), "chosen text\r\n");
     EXPECT_EQ(Caption(), PathOf("chosen.txt"));
@@ -1129,23 +1129,51 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothing)
     }
 }
 
-TEST_F(FileCommandsTest, SaveCommandAddsNoExtensionWhateverFilterIsSelected)
+TEST(MakeFileFilterText, NamesFourFiltersWithTheirPatterns)
 {
-    std::string title;
-    ModalDriver driver;
-    driver.Then([&](HWND dialog) {
-        title = GetWindowTextString(dialog);
-        SendDlgItemMessageA(dialog, kFilterTypeBox, CB_SETCURSEL, 1, 0);  // "Txt Files"
-        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFilterTypeBox, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, kFilterTypeBox)));
-        TypeNameAndPress(PathOf("plain"), IDOK)(dialog);
-    });
-    EXPECT_TRUE(RunSaveCommand(mainWindow_));
-    EXPECT_TRUE(driver.AllHandled());
-    EXPECT_EQ(title, "Save File As ...");
-    EXPECT_EQ(ListFolder(folder_), std::vector<std::string>{"plain"});
-    EXPECT_EQ(ReadBytes(PathOf("plain")).bytes, kPreviousText);
-    EXPECT_EQ(Caption(), "Tessivar");
+    const char expected[] = "All Files\0*.*\0Txt Files\0*.txt\0Ini Files\0*.ini\0Assembler Files\0*.asm;*.inc\0";
+    EXPECT_EQ(MakeFileFilterText(), std::string(expected, sizeof expected)) << Hex(MakeFileFilterText());
+}
+
+TEST_F(FileCommandsTest, SaveCommandOffersEveryFilterAndAddsNoExtensionWhicheverIsSelected)
+{
+    const struct {
+        int filter;
+        const char* name;
+    } cases[] = {{1, "plain"}, {3, "source"}};  // "Txt Files", "Assembler Files"
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string title, selected;
+        std::vector<std::string> filters;
+        ModalDriver driver;
+        driver.Then([&](HWND dialog) {
+            title = GetWindowTextString(dialog);
+            HWND filterBox = GetDlgItem(dialog, kFilterTypeBox);
+            for (LRESULT i = 0; i < SendMessageA(filterBox, CB_GETCOUNT, 0, 0); ++i) {
+                char item[64] = {};
+                SendMessageA(filterBox, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+                filters.push_back(item);
+            }
+            SendMessageA(filterBox, CB_SETCURSEL, static_cast<WPARAM>(c.filter), 0);
+            SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFilterTypeBox, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(filterBox));
+            char item[64] = {};
+            SendMessageA(filterBox, CB_GETLBTEXT, SendMessageA(filterBox, CB_GETCURSEL, 0, 0),
+                         reinterpret_cast<LPARAM>(item));
+            selected = item;
+            TypeNameAndPress(PathOf(c.name), IDOK)(dialog);
+        });
+        EXPECT_TRUE(RunSaveCommand(mainWindow_));
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(title, "Save File As ...");
+        EXPECT_EQ(filters, (std::vector<std::string>{"All Files", "Txt Files", "Ini Files", "Assembler Files"}));
+        EXPECT_EQ(selected, filters.size() > static_cast<size_t>(c.filter) ? filters[c.filter] : "<none>");
+        EXPECT_EQ(ReadBytes(PathOf(c.name)).bytes, kPreviousText);
+        EXPECT_EQ(Caption(), "Tessivar");
+    }
+    std::vector<std::string> names = ListFolder(folder_);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"plain", "source"}));
 }
 
 TEST_F(FileCommandsTest, SaveCommandAsksBeforeReplacingAFile)

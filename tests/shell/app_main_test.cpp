@@ -1,5 +1,6 @@
 #include "shell/app_main.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <richedit.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "files/file_commands.h"
+#include "resources/resource.h"
 #include "shell/main_window.h"
 #include "state/app_state.h"
 #include "tests/support/running_app.h"
@@ -67,7 +69,7 @@ TEST(InitApplication, FillsTheStartUpValues)
     EXPECT_EQ(bandBitmap.bmHeight, 76);
 
     EXPECT_EQ(g_app.filterText, MakeFileFilterText());
-    EXPECT_EQ(g_app.filterText.size(), 47u);
+    EXPECT_EQ(g_app.filterText.size(), 75u);
     EXPECT_TRUE(g_app.appTitle.empty());  // AppMain's, not InitApplication's
     EXPECT_EQ(g_app.mainWindow, nullptr);
 }
@@ -119,6 +121,7 @@ struct MenuEntry {
     int depth;
     const char* text;  // null for a separator
     UINT id;
+    UINT radioState = 0;  // kRadio or kRadioChecked for a radio item; 0 for any other
 };
 
 void CollectMenu(HMENU menu, int depth, std::vector<MenuEntry>& entries, std::vector<std::string>& texts,
@@ -134,12 +137,17 @@ void CollectMenu(HMENU menu, int depth, std::vector<MenuEntry>& entries, std::ve
         ASSERT_TRUE(GetMenuItemInfoA(menu, i, TRUE, &item));
         const bool separator = (item.fType & MFT_SEPARATOR) != 0;
         texts.push_back(separator ? "<separator>" : text);
-        entries.push_back({depth, nullptr, item.hSubMenu ? 0 : item.wID});
-        states.push_back(item.fState);
+        const UINT radio = (item.fType & MFT_RADIOCHECK) ? (item.fState & MFS_CHECKED) | 0x10000 : 0;
+        entries.push_back({depth, nullptr, item.hSubMenu ? 0 : item.wID, radio});
+        states.push_back(item.fState & ~MFS_CHECKED);
         if (item.hSubMenu)
             CollectMenu(item.hSubMenu, depth + 1, entries, texts, states);
     }
 }
+
+// A radio item as CollectMenu records it.
+const UINT kRadio = 0x10000;
+const UINT kRadioChecked = 0x10000 | MFS_CHECKED;
 
 TEST_F(StartedApp, AttachesMenuTenWithItsExactItems)
 {
@@ -152,6 +160,9 @@ TEST_F(StartedApp, AttachesMenuTenWithItsExactItems)
         {1, "&Undo\tCtrl+Z", 2000}, {1, "&Redo\tCtrl+Y", 2001}, {1, nullptr, 0},
         {1, "&Cut\tCtrl+X", 2002},  {1, "C&opy\tCtrl+C", 2003}, {1, "&Paste\tCtrl+V", 2004},
         {1, nullptr, 0},          {1, "&Clear\tDel", 2005},  {1, "Select &All\tCtrl+A", 2006},
+        {1, nullptr, 0},          {1, "Convert &for", 0},
+        {2, "&MASM", 2010, kRadioChecked}, {2, "&NASM / YASM", 2011, kRadio}, {2, "&FASM", 2012, kRadio},
+        {2, "&GNU as", 2013, kRadio},
         {0, "&Help", 0},          {1, "&About", 5000},
     };
     std::vector<MenuEntry> entries;
@@ -163,6 +174,7 @@ TEST_F(StartedApp, AttachesMenuTenWithItsExactItems)
         EXPECT_EQ(entries[i].depth, expected[i].depth) << i;
         EXPECT_EQ(texts[i], expected[i].text ? expected[i].text : "<separator>") << i;
         EXPECT_EQ(entries[i].id, expected[i].id) << i;
+        EXPECT_EQ(entries[i].radioState, expected[i].radioState) << i;
         EXPECT_EQ(states[i], static_cast<UINT>(MFS_ENABLED | MFS_UNCHECKED)) << i;
     }
 
@@ -222,6 +234,127 @@ LRESULT CALLBACK CountF1KeyUps(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (message == WM_KEYUP && wParam == VK_F1)
         ++g_f1KeyUps;
     return CallWindowProcA(g_editorProc, hwnd, message, wParam, lParam);
+}
+
+// --- The syntax kept for the next start ---------------------------------------------------------
+
+// What start-up shows of the syntax in effect: the status bar's third part, the checked Convert for
+// item ("-" for none), and the first line Convert writes for a short text.
+struct SyntaxInEffect {
+    std::string shown;
+    UINT checked;
+    std::string firstLine;
+};
+
+SyntaxInEffect ReadSyntaxInEffect()
+{
+    SyntaxInEffect effect = {};
+    char text[128] = {};
+    SendMessageA(g_app.statusBar, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(text));
+    effect.shown = text;
+    for (UINT id = IDM_CONVERT_FOR_MASM; id <= IDM_CONVERT_FOR_GAS; ++id)
+        if (GetMenuState(g_app.menu, id, MF_BYCOMMAND) & MF_CHECKED)
+            effect.checked = id;
+    SendMessageA(g_app.editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("text"));
+    ModalDriver driver;
+    SendMessageA(g_app.mainWindow, WM_COMMAND, 52, 0);
+    EXPECT_TRUE(driver.AllHandled());
+    const std::string converted = GetWindowTextString(g_app.editor);
+    effect.firstLine = converted.substr(0, converted.find('\r'));
+    return effect;
+}
+
+void WriteSettingsValue(DWORD type, const std::string& bytes)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, ScratchSettingsKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "Syntax", 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// Start-up reads the kept value: any value but one of the four names means MASM.
+TEST_F(StartedApp, StartsWithTheKeptSyntaxAndTakesAnyOtherValueForMasm)
+{
+    const std::string masm = ".data", nasm = "section .data", fasm = "section '.data' data readable writeable",
+                      gas = ".data";
+    const struct {
+        const char* what;
+        DWORD type;  // REG_NONE: no value at all
+        std::string bytes;
+        const char* shown;
+        UINT checked;
+        std::string firstLine;
+    } cases[] = {
+        {"no value", REG_NONE, "", "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"masm", REG_SZ, std::string("masm", 5), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"nasm", REG_SZ, std::string("nasm", 5), "For NASM / YASM", IDM_CONVERT_FOR_NASM, nasm},
+        {"fasm", REG_SZ, std::string("fasm", 5), "For FASM", IDM_CONVERT_FOR_FASM, fasm},
+        {"gas", REG_SZ, std::string("gas", 4), "For GNU as", IDM_CONVERT_FOR_GAS, gas},
+        {"nasm without its NUL", REG_SZ, "nasm", "For NASM / YASM", IDM_CONVERT_FOR_NASM, nasm},
+        {"gas with two NULs", REG_SZ, std::string("gas\0", 5), "For GNU as", IDM_CONVERT_FOR_GAS, gas},
+        {"a number", REG_DWORD, std::string("\1\0\0\0", 4), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"bytes", REG_BINARY, "nasm", "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"an expandable string", REG_EXPAND_SZ, std::string("nasm", 5), "For MASM", IDM_CONVERT_FOR_MASM,
+         masm},
+        {"a list of strings", REG_MULTI_SZ, std::string("nasm\0", 6), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"an unknown name", REG_SZ, std::string("tasm", 5), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"capitals", REG_SZ, std::string("NASM", 5), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"empty", REG_SZ, std::string("", 1), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"a space after", REG_SZ, std::string("nasm ", 6), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"more after a NUL", REG_SZ, std::string("nasm\0x", 7), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"a name and more", REG_SZ, std::string("fasmfasm", 9), "For MASM", IDM_CONVERT_FOR_MASM, masm},
+        {"overlong", REG_SZ, "gas" + std::string(5000, 's') + '\0', "For MASM", IDM_CONVERT_FOR_MASM,
+         masm},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteScratchSettings();
+        if (c.type != REG_NONE)
+            WriteSettingsValue(c.type, c.bytes);
+        Restart();
+        const SyntaxInEffect effect = ReadSyntaxInEffect();
+        EXPECT_EQ(effect.shown, c.shown);
+        EXPECT_EQ(effect.checked, c.checked);
+        EXPECT_EQ(effect.firstLine, c.firstLine);
+    }
+}
+
+TEST_F(StartedApp, TheChosenSyntaxIsKeptAndInEffectAfterARestart)
+{
+    const struct {
+        UINT command;
+        const char* kept;
+        const char* shown;
+        const char* firstLine;
+    } cases[] = {
+        {IDM_CONVERT_FOR_FASM, "fasm", "For FASM", "section '.data' data readable writeable"},
+        {IDM_CONVERT_FOR_GAS, "gas", "For GNU as", ".data"},
+        {IDM_CONVERT_FOR_NASM, "nasm", "For NASM / YASM", "section .data"},
+        {IDM_CONVERT_FOR_MASM, "masm", "For MASM", ".data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        ModalDriver driver;
+        SendMessageA(g_app.mainWindow, WM_COMMAND, c.command, 0);
+        EXPECT_TRUE(driver.AllHandled()) << "no notice";
+        char kept[64] = {};
+        DWORD size = sizeof kept;
+        DWORD type = 0;
+        EXPECT_EQ(RegGetValueA(HKEY_CURRENT_USER, ScratchSettingsKey().c_str(), "Syntax", RRF_RT_ANY, &type, kept,
+                               &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(std::string(kept, size), std::string(c.kept) + '\0');
+        Restart();
+        const SyntaxInEffect effect = ReadSyntaxInEffect();
+        EXPECT_EQ(effect.shown, c.shown);
+        EXPECT_EQ(effect.checked, c.command);
+        EXPECT_EQ(effect.firstLine, c.firstLine);
+    }
 }
 
 class MessageLoop : public RunningApp {

@@ -87,7 +87,7 @@ TEST_F(CommandBar, TooltipShowsTipsWithoutDelay)
     EXPECT_EQ(SendMessageA(g_app.tooltip, TTM_GETDELAYTIME, TTDT_RESHOW, 0), 0);
 }
 
-TEST_F(CommandBar, StatusBarHasFourEmptyPartsAndNoGrip)
+TEST_F(CommandBar, StatusBarHasFourPartsAllEmptyButTheSyntaxAndNoGrip)
 {
     HWND statusBar = g_app.statusBar;
     ASSERT_NE(statusBar, nullptr);
@@ -104,8 +104,12 @@ TEST_F(CommandBar, StatusBarHasFourEmptyPartsAndNoGrip)
     EXPECT_EQ(parts[1], 300);
     EXPECT_EQ(parts[2], 450);
     EXPECT_EQ(parts[3], -1);
-    for (int i = 0; i < 4; ++i)
+    // The third names the syntax Convert writes (MASM with nothing kept); the others are empty.
+    for (int i : {0, 1, 3})
         EXPECT_EQ(LOWORD(SendMessageA(statusBar, SB_GETTEXTLENGTHA, i, 0)), 0) << "part " << i;
+    char syntax[64] = {};
+    SendMessageA(statusBar, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(syntax));
+    EXPECT_STREQ(syntax, "For MASM");
 }
 
 TEST_F(CommandBar, ClickingTheGearWheelSendsConvertToTheMainWindow)

@@ -1,6 +1,9 @@
 #pragma once
 // A fixture that starts the real main window in-process (AppMain up to the message loop) and
-// destroys it afterwards, swallowing the quit message its destruction posts.
+// destroys it afterwards, swallowing the quit message its destruction posts. The program keeps
+// its choices under a scratch key of this process (ScratchSettingsKey), which starts empty and is
+// deleted afterwards, pass or fail: tests may run side by side in one Wine prefix, and none may
+// see another's choice nor leave one behind for the user's key.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,6 +12,7 @@
 
 #include "shell/app_main.h"
 #include "state/app_state.h"
+#include "state/settings.h"
 #include "tests/support/win_test_support.h"
 
 // What a window was created with, as the creation hook saw it.
@@ -36,10 +40,24 @@ inline LRESULT CALLBACK RecordCreation(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// HKEY_CURRENT_USER's subkey for this process's choices.
+inline std::string ScratchSettingsKey()
+{
+    return "Software\\Tessivar tests\\" + std::to_string(GetCurrentProcessId());
+}
+
+inline void DeleteScratchSettings()
+{
+    const LONG status = RegDeleteTreeA(HKEY_CURRENT_USER, ScratchSettingsKey().c_str());
+    ASSERT_TRUE(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND) << SystemText(static_cast<DWORD>(status));
+}
+
 class RunningApp : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        UseSettingsKey(ScratchSettingsKey());
+        DeleteScratchSettings();
         g_app = AppState{};
         g_createdWindows = &created_;
         HHOOK hook = SetWindowsHookExA(WH_CBT, RecordCreation, nullptr, GetCurrentThreadId());
@@ -61,11 +79,22 @@ protected:
         return none;
     }
 
+    // Destroys the main window and starts the program again in this process, as a new run would.
+    void Restart()
+    {
+        DestroyWindow(g_app.mainWindow);
+        PumpMessages(0);
+        g_app = AppState{};
+        ASSERT_NE(StartApplication(), nullptr);
+        PumpMessages(0);
+    }
+
     void TearDown() override
     {
         if (IsWindow(g_app.mainWindow))
             DestroyWindow(g_app.mainWindow);
         PumpMessages(0);
+        DeleteScratchSettings();
     }
 
     static std::string EditorText() { return GetWindowTextString(g_app.editor); }
