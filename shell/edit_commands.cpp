@@ -118,12 +118,6 @@ void RunClearCommand(HWND owner)
     ForgetFileEncoding();
 }
 
-void RunPasteTextCommand()
-{
-    const UINT format = IsClipboardFormatAvailable(CF_UNICODETEXT) ? CF_UNICODETEXT : CF_TEXT;
-    SendMessageA(g_app.editor, EM_PASTESPECIAL, format, 0);
-}
-
 void RunUndoCommand(HWND owner)
 {
     if (CanUndoReplacement())

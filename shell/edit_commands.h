@@ -5,10 +5,6 @@
 
 // Command 50: empties the editor.
 void RunClearCommand(HWND owner);
-// Commands 51 and 2004: pastes the clipboard's text without its formatting at the selection. Its
-// Unicode form is taken when there is one, so every character comes across whatever the ANSI
-// code page.
-void RunPasteTextCommand();
 // Commands 2000 and 2001: Undo or Redo of the last Convert, Clear or Open while nothing has
 // been edited since; otherwise the editor's own.
 void RunUndoCommand(HWND owner);

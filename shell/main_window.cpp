@@ -37,7 +37,7 @@ bool RunCommand(HWND hwnd, UINT id)
 {
     switch (id) {
     case 50: RunClearCommand(hwnd); break;
-    case 51: RunPasteTextCommand(); break;
+    case 51: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
     case 52: RunConvertCommand(hwnd); break;
     case 53: SelectAllAndCopy(g_app.editor); break;
     case 54: ShowAboutBox(hwnd); break;
@@ -49,7 +49,7 @@ bool RunCommand(HWND hwnd, UINT id)
     case 2001: RunRedoCommand(hwnd); break;
     case 2002: SendToEditor(WM_CUT); break;
     case 2003: SendToEditor(WM_COPY); break;
-    case 2004: RunPasteTextCommand(); break;
+    case 2004: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
     case 2005: SendToEditor(WM_CLEAR); break;
     case 2006: SelectAll(g_app.editor); break;
     case 5000: ShowAboutBox(hwnd); break;

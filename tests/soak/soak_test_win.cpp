@@ -186,9 +186,11 @@ public:
         if (!MakeScratchFolder())
             return "no scratch folder: " + SystemText(GetLastError());
         for (number_ = 1; number_ <= actions_ && failure_.empty(); ++number_) {
+            const DWORD start = GetTickCount();
             RunOneAction();
             if (failure_.empty())
                 Check();
+            milliseconds_[kind_] += GetTickCount() - start;
         }
         const std::string failure = failure_;
         Finish();
@@ -199,7 +201,8 @@ public:
     {
         std::printf("soak: seed %u, %d actions:", seed_, actions_);
         for (const auto& count : counts_)
-            std::printf(" %s %d,", count.first.c_str(), count.second);
+            std::printf(" %s %d (%lu ms),", count.first.c_str(), count.second,
+                        static_cast<unsigned long>(milliseconds_.at(count.first)));
         std::printf("\n");
     }
 
@@ -489,7 +492,8 @@ private:
         history_.push_back(std::to_string(number_) + " " + what);
         if (history_.size() > 8)
             history_.erase(history_.begin());
-        ++counts_[what.substr(0, what.find(' '))];
+        kind_ = what.substr(0, what.find(' '));
+        ++counts_[kind_];
     }
 
     void Type()
@@ -669,7 +673,7 @@ private:
         const std::string readOnly = ReadOnlyFolder();
         const size_t kind = Pick(10);
         if (kind == 0) {
-            Count("save refused");
+            Count(std::string("save-refused ") + (readOnly.empty() ? "read-only file" : "read-only folder"));
             OpenSaveDialog(key);
             if (!readOnly.empty()) {
                 if (AnswerFileDialog(readOnly + "\\soak-" + std::to_string(number_) + ".txt"))
@@ -681,7 +685,7 @@ private:
             return;
         }
         if (kind == 1) {
-            Count("save cancelled");
+            Count("save-cancelled");
             OpenSaveDialog(key);
             AnswerFileDialog("", true);
             return;
@@ -704,7 +708,7 @@ private:
     void Open()
     {
         if (saved_.empty() || Chance(10)) {
-            Count("open cancelled");
+            Count("open-cancelled");
             if (!OpenOpenDialog())
                 return;
             AnswerFileDialog("", true);
@@ -738,7 +742,7 @@ private:
         const bool vanished = saved_.empty() || Chance(30);
         if (vanished) {
             const std::string name = "vanished-" + std::to_string(number_) + ".txt";
-            Count("drop " + name);
+            Count("drop-vanished " + name);
             HANDLE file = CreateFileA(ScratchPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
             CloseHandle(file);
             DeleteFileA(ScratchPath(name).c_str());
@@ -898,6 +902,8 @@ private:
     std::string action_ = "start";
     std::string failure_;
     std::map<std::string, int> counts_;
+    std::map<std::string, DWORD> milliseconds_;
+    std::string kind_ = "start";
     std::vector<std::string> history_;
     std::u16string model_, clipboard_;
     bool clipboardFromEditor_ = false;
