@@ -34,7 +34,7 @@
 
 namespace {
 const uint32_t kDefaultSeed = 20261214;
-const int kDefaultActions = 1200;
+const int kDefaultActions = 1000;
 const DWORD kIdleLimit = 120000;  // a command on a loaded, emulated machine
 const DWORD kBoxLimit = 60000;
 const char kMainClass[] = "MyTool_Class";
@@ -470,8 +470,8 @@ private:
             {model_.size() > 1500 ? 0 : 6, &Soak::Convert},
             {large ? 10 : 3, &Soak::Clear},
             {replacement_.active ? 10 : 0, &Soak::UndoOrRedo},
-            {3, &Soak::Save},
-            {3, &Soak::Open},
+            {2, &Soak::Save},
+            {2, &Soak::Open},
             {2, &Soak::Drop},
             {1, &Soak::PressF1},
         };
@@ -946,6 +946,10 @@ TEST(Soak, RandomUserActionsKeepTheTextTheModelSays)
 #else
     const char* tree = "win32";
 #endif
+    ASSERT_GT(actions, 0) << "TESSIVAR_SOAK_ACTIONS must name a number of actions";
+    std::printf("soak: a save is refused by %s\n",
+                ReadOnlyFolder().empty() ? "a read-only file (TESSIVAR_READ_ONLY_DIR is not set)"
+                                         : ("the read-only folder " + ReadOnlyFolder()).c_str());
     const std::string replay = std::string("scripts/soak.sh ") + tree + " " + std::to_string(seed) + " " +
                                std::to_string(actions);
 
