@@ -262,7 +262,7 @@ private:
     }
 
     // Waits for the notice the action calls for, checks that its text holds `part`, closes it.
-    void ExpectNotice(const std::string& part)
+    void ExpectNotice(const std::string& part, bool whole = false)
     {
         if (!WaitIdle())
             return Fail("the window did not answer while a notice was awaited");
@@ -271,7 +271,7 @@ private:
             return Fail("no notice appeared; one saying \"" + part + "\" was expected");
         const std::string text = BoxText(box);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
-        if (text.find(part) == std::string::npos)
+        if (whole ? text != part : text.find(part) == std::string::npos)
             return Fail("the notice said \"" + text + "\"; expected \"" + part + "\"");
         for (int i = 0; i < 3000 && IsWindow(box); ++i)
             Sleep(10);
@@ -754,7 +754,12 @@ private:
             path = Wide(ScratchPath(file->first));
             text = file->second;
         }
-        const std::wstring list = path + L'\0' + L'\0';
+        // Now and then a second file with it: a notice says only the first is opened.
+        const bool two = Chance(20);
+        std::wstring list = path + L'\0';
+        if (two)
+            list += Wide(readOnlyFile_) + L'\0';
+        list += L'\0';
         HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size() * 2);
         DROPFILES* header = static_cast<DROPFILES*>(GlobalLock(memory));
         header->pFiles = sizeof(DROPFILES);
@@ -762,6 +767,10 @@ private:
         memcpy(header + 1, list.data(), list.size() * 2);
         GlobalUnlock(memory);
         PostMessageA(main_, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+        if (two) {
+            action_ += " with another";
+            ExpectNotice("Only one file is opened at a time; of the 2 given, the first is opened:");
+        }
         if (vanished)
             return ExpectNotice("The file could not be opened:");
         Replace(text);
@@ -771,11 +780,22 @@ private:
 
     void PressF1()
     {
-        Count("F1");
+        const struct {
+            std::vector<WORD> modifiers;
+            const char* notice;
+        } ways[] = {{{}, "F1"}, {{VK_SHIFT}, "SHIFT + F1"}, {{VK_CONTROL}, "CONTROL + F1"}};
+        const auto& way = ways[Pick(3)];
+        Count(std::string("F1 ") + way.notice);
         if (!EditorHasTheKeys())
             return;
+        // The notice reads the keys held when it comes, as the user holds them: the modifier is
+        // let go once it is there.
+        for (WORD modifier : way.modifiers)
+            Key(modifier, true);
         Press(VK_F1);
-        ExpectNotice("F1");
+        ExpectNotice(way.notice, true);
+        for (WORD modifier : way.modifiers)
+            Key(modifier, false);
     }
 
     // --- Checks -------------------------------------------------------------------------------
