@@ -152,14 +152,9 @@ BOOL CALLBACK CollectBox(HWND hwnd, LPARAM lParam)
     return TRUE;
 }
 
-struct EditorStream {
-    std::string bytes;
-};
-
 DWORD CALLBACK CollectBytes(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read)
 {
-    reinterpret_cast<EditorStream*>(cookie)->bytes.append(reinterpret_cast<const char*>(buffer),
-                                                          static_cast<size_t>(size));
+    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
     *read = size;
     return 0;
 }
@@ -181,10 +176,16 @@ public:
     // Runs every action, then File > Exit. Returns an empty string or what went wrong.
     std::string Run()
     {
-        if (!WaitForMainWindow())
-            return "the main window did not appear";
-        if (!MakeScratchFolder())
-            return "no scratch folder: " + SystemText(GetLastError());
+        // Without a window to close, the message loop is ended by a quit message of its own.
+        if (!WaitForMainWindow()) {
+            PostThreadMessageA(mainThread_, WM_QUIT, 1, 0);
+            return "the main window did not appear, or has no toolbar or editor";
+        }
+        if (!MakeScratchFolder()) {
+            const DWORD error = GetLastError();
+            Menu(1090);
+            return "no scratch folder: " + SystemText(error);
+        }
         for (number_ = 1; number_ <= actions_ && failure_.empty(); ++number_) {
             const DWORD start = GetTickCount();
             RunOneAction();
@@ -245,12 +246,12 @@ private:
         return found;
     }
 
-    HWND WaitForBox(HWND other = nullptr)
+    HWND WaitForBox()
     {
         for (DWORD waited = 0; waited < kBoxLimit; waited += 20) {
-            for (HWND box : Boxes())
-                if (box != other)
-                    return box;
+            const std::vector<HWND> boxes = Boxes();
+            if (!boxes.empty())
+                return boxes.front();
             Sleep(20);
         }
         return nullptr;
@@ -380,14 +381,14 @@ private:
 
     std::u16string EditorText()
     {
-        EditorStream stream;
-        EDITSTREAM request = {reinterpret_cast<DWORD_PTR>(&stream), 0, CollectBytes};
+        std::string bytes;
+        EDITSTREAM request = {reinterpret_cast<DWORD_PTR>(&bytes), 0, CollectBytes};
         DWORD_PTR result = 0;
         SendMessageTimeoutW(Editor(), EM_STREAMOUT, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&request),
                             SMTO_NORMAL, kIdleLimit, &result);
-        std::u16string units(stream.bytes.size() / 2, u'\0');
+        std::u16string units(bytes.size() / 2, u'\0');
         if (!units.empty())
-            memcpy(&units[0], stream.bytes.data(), units.size() * 2);
+            memcpy(&units[0], bytes.data(), units.size() * 2);
         return units;
     }
 
@@ -778,6 +779,18 @@ private:
 
     static std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
 
+    static bool AllDown(const std::vector<WORD>& keys)
+    {
+        for (WORD key : keys)
+            if ((GetAsyncKeyState(key) & 0x8000) == 0)
+                return false;
+        return true;
+    }
+
+    // The notice names the keys held when it comes, as the user holds them: the modifier is let go
+    // once it is there. Wine may set the key state back to the display's real keyboard when a
+    // focus change reaches it late, letting go of an injected key; then the notice rightly names
+    // F1 alone, and the try is repeated.
     void PressF1()
     {
         const struct {
@@ -786,16 +799,36 @@ private:
         } ways[] = {{{}, "F1"}, {{VK_SHIFT}, "SHIFT + F1"}, {{VK_CONTROL}, "CONTROL + F1"}};
         const auto& way = ways[Pick(3)];
         Count(std::string("F1 ") + way.notice);
-        if (!EditorHasTheKeys())
-            return;
-        // The notice reads the keys held when it comes, as the user holds them: the modifier is
-        // let go once it is there.
-        for (WORD modifier : way.modifiers)
-            Key(modifier, true);
-        Press(VK_F1);
-        ExpectNotice(way.notice, true);
-        for (WORD modifier : way.modifiers)
-            Key(modifier, false);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!EditorHasTheKeys())
+                return;
+            for (int press = 0; press < 10 && !AllDown(way.modifiers); ++press) {
+                for (WORD modifier : way.modifiers)
+                    Key(modifier, true);
+                WaitIdle();
+            }
+            Press(VK_F1);
+            if (!WaitIdle())
+                return Fail("the window did not answer while the notice was awaited");
+            HWND box = WaitForBox();
+            const bool held = AllDown(way.modifiers);
+            for (WORD modifier : way.modifiers)
+                Key(modifier, false);
+            if (box == nullptr)
+                return Fail(std::string("no notice appeared; one saying \"") + way.notice + "\" was expected");
+            const std::string text = BoxText(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            for (int i = 0; i < 3000 && IsWindow(box); ++i)
+                Sleep(10);
+            if (IsWindow(box))
+                return Fail("the notice \"" + text + "\" did not close");
+            if (text == way.notice)
+                return;
+            if (held)
+                return Fail("the notice said \"" + text + "\"; expected \"" + way.notice + "\"");
+            WaitIdle();
+        }
+        Fail("the modifier key could not be held down for F1");
     }
 
     // --- Checks -------------------------------------------------------------------------------
