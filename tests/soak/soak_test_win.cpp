@@ -419,13 +419,12 @@ private:
 
     void SetClipboardText(const std::u16string& text)
     {
-        // As another program would put it there, its line ends as they are.
-        const std::u16string& withCrLf = text;
+        // As another program would put it there, with its line ends as they are.
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (OpenClipboard(nullptr)) {
                 EmptyClipboard();
-                HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (withCrLf.size() + 1) * 2);
-                memcpy(GlobalLock(memory), withCrLf.c_str(), (withCrLf.size() + 1) * 2);
+                HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * 2);
+                memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * 2);
                 GlobalUnlock(memory);
                 SetClipboardData(CF_UNICODETEXT, memory);
                 CloseClipboard();
