@@ -27,10 +27,11 @@ int RefuseText(const std::vector<char>& chunk, size_t length, const Options& opt
     return kExitDone;
 }
 
-// The word lines in the chosen syntax: MASM's, NASM's and FASM's plain ones are the item writers'
-// own and go out as they are.
+// The word lines in the chosen syntax: the plain ones are the item writers' own, written in the
+// syntax's item style, and go out as they are.
 struct Notation {
     DwSyntax syntax = DwSyntax::Masm;
+    DwItemStyle style = DwItemStyle::Masm;
     bool compact = false;
     bool counting = false;  // --length
     uint64_t words = 0;
@@ -42,6 +43,7 @@ Notation StartNotation(const Options& options)
 {
     Notation notation;
     notation.syntax = options.syntax;
+    notation.style = ItemStyleOfDwSyntax(options.syntax);
     notation.compact = options.compact && HasCompactForm(options.syntax);
     notation.counting = options.hasLength;
     notation.compactor.syntax = options.syntax;
@@ -52,17 +54,12 @@ int WriteItems(Notation* notation, const TextSource& source, size_t length, Outp
 {
     const char* items = source.items.data();
     if (notation->counting) {
-        notation->words += CountDwItems(items, length);
+        notation->words += CountDwItems(items, length, notation->style);
     }
     if (notation->compact) {
         notation->rewritten.clear();
         CompactDwItems(&notation->compactor, items, length, &notation->rewritten);
         return WriteOutput(output, notation->rewritten.data(), notation->rewritten.size());
-    }
-    if (notation->syntax == DwSyntax::Gas) {
-        notation->rewritten.resize(MaxGasItemsLength(length));
-        const char* end = RewriteItemsForGas(items, length, &notation->rewritten[0]);
-        return WriteOutput(output, notation->rewritten.data(), static_cast<size_t>(end - notation->rewritten.data()));
     }
     return WriteOutput(output, items, length);
 }
@@ -134,7 +131,7 @@ int ConvertStream(const Options& options, Input* input, Output* output)
     TextSource source;
     Notation notation = StartNotation(options);
     std::string why;
-    if (!StartTextSource(options.from, &source, &why)) {
+    if (!StartTextSource(options.from, notation.style, &source, &why)) {
         return Report(kExitTrouble, "unknown encoding \"cp" + std::to_string(options.from.codePage) +
                                         "\" for --from: " + why);
     }

@@ -33,7 +33,7 @@ std::string DescribeDecoderError(const TextSource& source)
 
 char* ItemsRoom(TextSource* source, size_t units)
 {
-    const size_t room = MaxTextDwItemsLength(units);
+    const size_t room = MaxTextDwItemsLength(units, source->style);
     if (source->items.size() < room) {
         source->items.resize(room);
     }
@@ -94,7 +94,8 @@ bool ConvertCodePageText(TextSource* source, const char* data, size_t length, si
     }
     char* items = ItemsRoom(source, source->units.size());
     *itemsLength = static_cast<size_t>(
-        WriteUtf16DwItems(source->units.data(), source->units.size(), &source->itemsOnLine, items) - items);
+        WriteUtf16DwItems(source->units.data(), source->units.size(), &source->itemsOnLine, items, source->style) -
+        items);
     return true;
 }
 
@@ -119,9 +120,10 @@ bool BeginsWithDataLine(const Source& from, const char* data, size_t length)
            std::equal(dataLine.begin(), dataLine.end(), units);
 }
 
-bool StartTextSource(const Source& from, TextSource* source, std::string* why)
+bool StartTextSource(const Source& from, DwItemStyle style, TextSource* source, std::string* why)
 {
     source->from = from;
+    source->style = style;
     StartTextDecoder(&source->decoder, from.encoding);
     if (from.kind == SourceKind::CodePage) {
         source->codePage = OpenCodePage(from.codePage, why);
@@ -161,10 +163,11 @@ bool ConvertText(TextSource* source, const char* data, size_t length, bool ended
     }
     char* items = ItemsRoom(source, length);
     if (source->from.kind == SourceKind::Bytes) {
-        *itemsLength = static_cast<size_t>(WriteDwItems(data, length, &source->itemsOnLine, items) - items);
+        *itemsLength =
+            static_cast<size_t>(WriteDwItems(data, length, &source->itemsOnLine, items, source->style) - items);
         return true;
     }
-    const char* end = WriteTextDwItems(&source->decoder, data, length, &source->itemsOnLine, items);
+    const char* end = WriteTextDwItems(&source->decoder, data, length, &source->itemsOnLine, items, source->style);
     if (end == nullptr) {
         *refusal = DescribeDecoderError(*source);
         return false;
@@ -189,7 +192,7 @@ bool FinishText(TextSource* source, size_t* itemsLength, std::string* refusal)
         return true;
     }
     char* items = ItemsRoom(source, 0);
-    const char* end = FinishTextDwItems(&source->decoder, &source->itemsOnLine, items);
+    const char* end = FinishTextDwItems(&source->decoder, &source->itemsOnLine, items, source->style);
     if (end == nullptr) {
         *refusal = DescribeDecoderError(*source);
         return false;

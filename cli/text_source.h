@@ -14,12 +14,14 @@
 
 #include "cli/code_page.h"
 #include "cli/options.h"
+#include "convert/dw_notation.h"
 #include "convert/text_decode.h"
 
 constexpr size_t kDecisionWindow = 1 << 18;
 
 struct TextSource {
     Source from;
+    DwItemStyle style = DwItemStyle::Masm;
     TextDecoder decoder;
     CodePageDecoder* codePage = nullptr;
     uint64_t codePageStart = 0;  // offset in the text of the code page decoder's first byte
@@ -34,8 +36,9 @@ struct TextSource {
 // Whether the text, read as --from names it, begins with ".data": a text already converted, also
 // when an editor saved it with a byte order mark or as UTF-16.
 bool BeginsWithDataLine(const Source& from, const char* data, size_t length);
-// False, with the reason, when the system cannot decode the code page that --from names.
-bool StartTextSource(const Source& from, TextSource* source, std::string* why);
+// False, with the reason, when the system cannot decode the code page that --from names. The items
+// are written in the style given.
+bool StartTextSource(const Source& from, DwItemStyle style, TextSource* source, std::string* why);
 void StopTextSource(TextSource* source);
 // Auto must see kDecisionWindow bytes past the first byte outside ASCII, or the end of the text,
 // before it decides: true when this chunk shows such a byte with fewer after it.

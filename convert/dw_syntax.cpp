@@ -75,6 +75,11 @@ std::string MakeDwLabelLines(DwSyntax syntax, const std::string& label)
     }
 }
 
+DwItemStyle ItemStyleOfDwSyntax(DwSyntax syntax)
+{
+    return syntax == DwSyntax::Gas ? DwItemStyle::Gas : DwItemStyle::Masm;
+}
+
 const char* DwWordKeyword(DwSyntax syntax, bool compact)
 {
     if (syntax == DwSyntax::Gas) {
@@ -103,12 +108,14 @@ std::string MakeDwClosingLines(DwSyntax syntax, const std::string& lengthName, u
 }
 
 // A quoted item may hold a comma, so items are walked rather than their separators counted.
-uint64_t CountDwItems(const char* items, size_t length)
+uint64_t CountDwItems(const char* items, size_t length, DwItemStyle style)
 {
+    const char quote = DwQuote(style);
+    const size_t lineBreak = DwLineBreakLength(style);
     uint64_t count = 0;
     size_t i = 0;
     while (i < length) {
-        if (items[i] == '"') {
+        if (items[i] == quote) {
             i += 3;
         } else {
             while (i < length && items[i] != ',' && items[i] != '\r') {
@@ -116,7 +123,7 @@ uint64_t CountDwItems(const char* items, size_t length)
             }
         }
         ++count;
-        i += i < length && items[i] == '\r' ? 5 : 1;
+        i += i < length && items[i] == '\r' ? lineBreak : 1;
     }
     return count;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The same DW words in the idiom of each assembler family. The item writers of dw_notation.h make
-// MASM's word lines; every other syntax takes its header, tail and keyword from here, and GNU as
-// and the compact forms rewrite those word lines a chunk at a time.
+// The same DW words in the idiom of each assembler family. The item writers of dw_notation.h write
+// each syntax's plain word lines in its item style; every syntax takes its header, tail and keyword
+// from here, and the compact forms rewrite MASM-style word lines a chunk at a time.
 //
 //   masm  MASM, JWasm, UASM, Pelles' assembler: .data / align 4 / label \ / dw ... / .code
 //   nasm  NASM and YASM: section .data / align 4, db 0 / label: / dw ... / section .text
@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/dw_notation.h"
+
 enum class DwSyntax { Masm, Nasm, Fasm, Gas };
 
 // "masm", "nasm", "fasm" or "gas".
@@ -19,6 +21,8 @@ const char* NameOfDwSyntax(DwSyntax syntax);
 
 // Whether --compact has a form of its own in this syntax (NASM's __utf16__, FASM's du).
 bool HasCompactForm(DwSyntax syntax);
+// The style of the syntax's plain word lines: GNU as's own, MASM's for the others.
+DwItemStyle ItemStyleOfDwSyntax(DwSyntax syntax);
 
 // The data section's entry, the alignment and the label line, each ended by CR LF.
 std::string MakeDwLabelLines(DwSyntax syntax, const std::string& label);
@@ -28,12 +32,14 @@ const char* DwWordKeyword(DwSyntax syntax, bool compact);
 // then the way back to code.
 std::string MakeDwClosingLines(DwSyntax syntax, const std::string& lengthName, uint64_t words);
 
-// The number of items in MASM word lines: each ends with a comma or a line break.
-uint64_t CountDwItems(const char* items, size_t length);
+// The number of items in word lines of the style: each ends with a comma or a line break.
+uint64_t CountDwItems(const char* items, size_t length, DwItemStyle style = DwItemStyle::Masm);
 
 // MASM word lines, made of whole items, rewritten for GNU as: a quoted character between single
 // quotes (as, unlike MASM, takes "H" in .short as 0 without a word of warning), the backslash as
-// 92 (as would read '\' as an escape), and ".short" opening each line.
+// 92 (as would read '\' as an escape), and ".short" opening each line. This gives the items that
+// the item writers write in DwItemStyle::Gas, at the cost of a second pass: for items already
+// written in MASM's style.
 constexpr size_t MaxGasItemsLength(size_t length)
 {
     return length + length / 12 + 32;

@@ -1,6 +1,7 @@
 #pragma once
-// Plain units: those whose DW item is the same whether they are taken as a byte or as a word, that
-// is printable ASCII (the double quote is 34 either way), CR, LF and tab. Runs of them are written
+// Plain units: those whose DW item is the same whether they are taken as a byte or as a word, in
+// either item style, that is printable ASCII (the double quote is 34 either way, and so is GNU as's
+// backslash 92), CR, LF and tab. Runs of them are written
 // by the byte converter's line writers, which are vectorised; only the other units take the
 // UTF-16 item writer's slower way.
 #include "convert/dw_notation.h"

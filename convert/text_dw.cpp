@@ -13,7 +13,8 @@ namespace {
 // Bytes decoded at a time, into a buffer on the stack.
 constexpr size_t kPiece = 4096;
 
-char* WriteDecodedItems(TextDecoder* decoder, const unsigned char* bytes, size_t length, int* itemsOnLine, char* out)
+char* WriteDecodedItems(TextDecoder* decoder, const unsigned char* bytes, size_t length, int* itemsOnLine, char* out,
+                        DwItemStyle style)
 {
     char16_t units[MaxDecodedUnits(kPiece)];
     for (size_t at = 0; at < length; at += kPiece) {
@@ -22,7 +23,7 @@ char* WriteDecodedItems(TextDecoder* decoder, const unsigned char* bytes, size_t
         if (end == nullptr) {
             return nullptr;
         }
-        out = WriteUtf16DwItems(units, static_cast<size_t>(end - units), itemsOnLine, out);
+        out = WriteUtf16DwItems(units, static_cast<size_t>(end - units), itemsOnLine, out, style);
     }
     return out;
 }
@@ -56,8 +57,9 @@ size_t TakeTwoOrThreeByteCharacter(const unsigned char* bytes, size_t length, ch
 // Items from the start of the bytes until the word line is full, one by one: the line that a
 // character outside ASCII breaks, or the part of a line at a block's start or end. Stops early at
 // the end of the bytes or at one that the short cut leaves to the decoder. Returns the bytes taken.
-size_t WriteMixedLine(const unsigned char* bytes, size_t length, int* itemsOnLine, char** out)
+size_t WriteMixedLine(const unsigned char* bytes, size_t length, int* itemsOnLine, char** out, DwItemStyle style)
 {
+    const AsciiUnitItem* const asciiItems = AsciiUnitItemsOf(style);
     const unsigned char* at = bytes;
     const unsigned char* const end = bytes + length;
     char* item = *out;
@@ -65,9 +67,9 @@ size_t WriteMixedLine(const unsigned char* bytes, size_t length, int* itemsOnLin
     for (; items < kDwItemsPerLine && at < end; ++items) {
         if (*at < 0x80) {
             uint32_t text;
-            std::memcpy(&text, kAsciiUnitItems[*at].text, 4);
+            std::memcpy(&text, asciiItems[*at].text, 4);
             std::memcpy(item, &text, 4);
-            item += kAsciiUnitItems[*at].length;
+            item += asciiItems[*at].length;
             ++at;
             continue;
         }
@@ -81,9 +83,7 @@ size_t WriteMixedLine(const unsigned char* bytes, size_t length, int* itemsOnLin
         at += whole;
     }
     if (items == kDwItemsPerLine) {
-        // The 24th item's comma gives way to the line break.
-        std::memcpy(item - 1, "\r\ndw ", 5);
-        item += 4;
+        item = EndDwWordLine(item, style);
         items = 0;
     }
     *out = item;
@@ -194,18 +194,21 @@ WITH_SSE2 NarrowedLine NarrowLine(const unsigned char* bytes, size_t head, size_
 }
 
 // The length of the items of the first count bytes of a narrowed line, all of them plain: four
-// bytes each, but the double quote, CR and LF one byte less, tab two.
-WITH_SSE2 size_t MeasurePlainItems(const NarrowedLine& line, size_t count)
+// bytes each, but the numeric characters (the double quote, and the backslash for GNU as), CR and
+// LF one byte less, tab two.
+WITH_SSE2 size_t MeasurePlainItems(const NarrowedLine& line, size_t count, DwItemStyle style)
 {
+    const __m128i otherNumeric = _mm_set1_epi8(DwOtherNumericCharacter(style));
     const __m128i counted = _mm_set1_epi8(static_cast<char>(count));
     const __m128i lowPlaces = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     __m128i shortfall = _mm_setzero_si128();
     const __m128i halves[2] = {line.low, line.high};
     for (int half = 0; half < 2; ++half) {
         const __m128i bytes = halves[half];
-        const __m128i oneShort = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                              _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(10)),
-                                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(13))));
+        const __m128i numeric = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                             _mm_cmpeq_epi8(bytes, otherNumeric));
+        const __m128i oneShort = _mm_or_si128(numeric, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(10)),
+                                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8(13))));
         const __m128i byteShort = _mm_or_si128(_mm_and_si128(oneShort, _mm_set1_epi8(1)),
                                                _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(9)), _mm_set1_epi8(2)));
         const __m128i places = _mm_add_epi8(lowPlaces, _mm_set1_epi8(static_cast<char>(16 * half)));
@@ -216,7 +219,7 @@ WITH_SSE2 size_t MeasurePlainItems(const NarrowedLine& line, size_t count)
     return 4 * count - total;
 }
 
-// Moves the items after the stand-in's quoted one (at most 97 bytes) up to follow the digits that
+// Moves the items after the stand-in's quoted one (at most 101 bytes) up to follow the digits that
 // replace it: all seven vectors are loaded before any is stored, and the count is fixed, as a
 // branch on the length would go wrong for every line.
 WITH_SSE2 void MoveLineTail(const char* from, char* to)
@@ -239,7 +242,7 @@ WITH_SSE2 void MoveLineTail(const char* from, char* to)
 // room that MaxTextDwItemsLength gives, six bytes for each of the kLineAroundReach bytes of input,
 // of which the line takes at most 26. Returns the bytes taken, 0 for a line that is not of this kind.
 FROM_PLAIN_CODE WITH_SSE2 size_t WriteLineAroundCharacter(DwLineWriter writer, const unsigned char* bytes, size_t head,
-                                                          char** out)
+                                                          char** out, DwItemStyle style)
 {
     char16_t unit = 0;
     const size_t whole = TakeTwoOrThreeByteCharacter(bytes + head, 3, &unit);
@@ -256,10 +259,10 @@ FROM_PLAIN_CODE WITH_SSE2 size_t WriteLineAroundCharacter(DwLineWriter writer, c
     Store16(narrowed, line.low);
     Store16(narrowed + 16, line.high);
     char* const start = *out;
-    const char* const end = WriteDwWordLines(writer, reinterpret_cast<const char*>(narrowed), 1, start);
+    const char* const end = WriteDwWordLines(writer, reinterpret_cast<const char*>(narrowed), 1, start, style);
     // The stand-in's item is three bytes, a quote on each side of it, before its comma or the line break.
-    const size_t before = MeasurePlainItems(line, head);
-    const size_t digits = MeasureUnitItem(unit);
+    const size_t before = MeasurePlainItems(line, head, style);
+    const size_t digits = CountDigits(unit);
     const size_t after = static_cast<size_t>(end - start) - before - 3;
     MoveLineTail(start + before + 3, start + before + digits);
     WriteUnitNumber(unit, start + before);
@@ -269,18 +272,19 @@ FROM_PLAIN_CODE WITH_SSE2 size_t WriteLineAroundCharacter(DwLineWriter writer, c
 
 // Whole plain lines and the lines that a character breaks, as long as they are of the usual kind
 // and kLineAroundReach bytes are left. Returns the bytes taken.
-size_t WritePlainLinesWithVectors(DwLineWriter writer, const unsigned char* bytes, size_t length, char** out)
+size_t WritePlainLinesWithVectors(DwLineWriter writer, const unsigned char* bytes, size_t length, char** out,
+                                  DwItemStyle style)
 {
     size_t i = 0;
     while (i < length) {
         const size_t plain = CountPlainRun(writer, bytes + i, length - i);
         const size_t lines = plain / kDwItemsPerLine;
-        *out = WriteDwWordLines(writer, reinterpret_cast<const char*>(bytes + i), lines, *out);
+        *out = WriteDwWordLines(writer, reinterpret_cast<const char*>(bytes + i), lines, *out, style);
         i += lines * kDwItemsPerLine;
         if (length - i < kLineAroundReach) {
             break;
         }
-        const size_t taken = WriteLineAroundCharacter(writer, bytes + i, plain % kDwItemsPerLine, out);
+        const size_t taken = WriteLineAroundCharacter(writer, bytes + i, plain % kDwItemsPerLine, out, style);
         if (taken == 0) {
             break;
         }
@@ -292,15 +296,15 @@ size_t WritePlainLinesWithVectors(DwLineWriter writer, const unsigned char* byte
 
 // Whole word lines from the start of a line, as long as they are plain (and, with vectors, the
 // usual line that a character breaks). Returns the bytes taken.
-size_t WritePlainLines(DwLineWriter writer, const unsigned char* bytes, size_t length, char** out)
+size_t WritePlainLines(DwLineWriter writer, const unsigned char* bytes, size_t length, char** out, DwItemStyle style)
 {
 #if defined(TESSIVAR_X86_VECTORS)
     if (writer != DwLineWriter::OneByOne) {
-        return WritePlainLinesWithVectors(writer, bytes, length, out);
+        return WritePlainLinesWithVectors(writer, bytes, length, out, style);
     }
 #endif
     const size_t lines = CountPlainRunOneByOne(bytes, length) / kDwItemsPerLine;
-    *out = WriteDwWordLines(writer, reinterpret_cast<const char*>(bytes), lines, *out);
+    *out = WriteDwWordLines(writer, reinterpret_cast<const char*>(bytes), lines, *out, style);
     return lines * kDwItemsPerLine;
 }
 
@@ -308,16 +312,17 @@ size_t WritePlainLines(DwLineWriter writer, const unsigned char* bytes, size_t l
 // (one with more than one character outside ASCII, or a control, or the last of a block) is written
 // item by item; what the short cut does not take (a sequence carried over from the last block,
 // four bytes, malformed input) goes through the decoder.
-char* WriteUtf8Items(TextDecoder* decoder, const unsigned char* bytes, size_t length, int* itemsOnLine, char* out)
+char* WriteUtf8Items(TextDecoder* decoder, const unsigned char* bytes, size_t length, int* itemsOnLine, char* out,
+                     DwItemStyle style)
 {
     const DwLineWriter writer = DwLineWriterInUse();
     for (size_t i = 0; i < length;) {
         size_t taken = 0;
         if (decoder->continuationsLeft == 0) {
             if (*itemsOnLine == 0) {
-                taken = WritePlainLines(writer, bytes + i, length - i, &out);
+                taken = WritePlainLines(writer, bytes + i, length - i, &out, style);
             }
-            taken += WriteMixedLine(bytes + i + taken, length - i - taken, itemsOnLine, &out);
+            taken += WriteMixedLine(bytes + i + taken, length - i - taken, itemsOnLine, &out, style);
             decoder->offset += taken;
             i += taken;
         }
@@ -328,7 +333,7 @@ char* WriteUtf8Items(TextDecoder* decoder, const unsigned char* bytes, size_t le
         while (end < length && end - i < kPiece && bytes[end] >= 0x80) {
             ++end;
         }
-        out = WriteDecodedItems(decoder, bytes + i, end - i, itemsOnLine, out);
+        out = WriteDecodedItems(decoder, bytes + i, end - i, itemsOnLine, out, style);
         if (out == nullptr) {
             return nullptr;
         }
@@ -339,29 +344,30 @@ char* WriteUtf8Items(TextDecoder* decoder, const unsigned char* bytes, size_t le
 
 }  // namespace
 
-char* WriteTextDwItems(TextDecoder* decoder, const char* data, size_t length, int* itemsOnLine, char* out)
+char* WriteTextDwItems(TextDecoder* decoder, const char* data, size_t length, int* itemsOnLine, char* out,
+                       DwItemStyle style)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
     size_t i = 0;
     // Auto decides on its first few bytes; fed one at a time, it is known as soon as it decides.
     for (; i < length && decoder->encoding == InputEncoding::Auto && out != nullptr; ++i) {
-        out = WriteDecodedItems(decoder, bytes + i, 1, itemsOnLine, out);
+        out = WriteDecodedItems(decoder, bytes + i, 1, itemsOnLine, out, style);
     }
     if (out == nullptr) {
         return nullptr;
     }
     if (decoder->encoding == InputEncoding::Utf8) {
-        return WriteUtf8Items(decoder, bytes + i, length - i, itemsOnLine, out);
+        return WriteUtf8Items(decoder, bytes + i, length - i, itemsOnLine, out, style);
     }
-    return WriteDecodedItems(decoder, bytes + i, length - i, itemsOnLine, out);
+    return WriteDecodedItems(decoder, bytes + i, length - i, itemsOnLine, out, style);
 }
 
-char* FinishTextDwItems(TextDecoder* decoder, int* itemsOnLine, char* out)
+char* FinishTextDwItems(TextDecoder* decoder, int* itemsOnLine, char* out, DwItemStyle style)
 {
     char16_t units[MaxDecodedUnits(0)];
     const char16_t* end = FinishTextDecoder(decoder, units);
     if (end == nullptr) {
         return nullptr;
     }
-    return WriteUtf16DwItems(units, static_cast<size_t>(end - units), itemsOnLine, out);
+    return WriteUtf16DwItems(units, static_cast<size_t>(end - units), itemsOnLine, out, style);
 }

@@ -91,11 +91,12 @@ char* ReplaceStandIns(const char* items, size_t length, const char16_t** others,
 
 }  // namespace
 
-size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine)
+size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine, DwItemStyle style)
 {
-    size_t length = count + 4 * ((static_cast<size_t>(itemsOnLine) + count) / kDwItemsPerLine);
+    const size_t lineBreaks = (static_cast<size_t>(itemsOnLine) + count) / kDwItemsPerLine;
+    size_t length = count + (DwLineBreakLength(style) - 1) * lineBreaks;
     for (size_t i = 0; i < count; ++i) {
-        length += MeasureUnitItem(units[i]);
+        length += MeasureUnitItem(units[i], style);
     }
     return length;
 }
@@ -103,37 +104,39 @@ size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine)
 // Whole word lines without a stand-in go to the byte converter's line writers as they are. A line
 // holding stand-ins is written by them into a scratch line first, then copied with the stand-ins
 // replaced, so text outside ASCII costs one short copy per line that holds any.
-char* WriteNarrowedDwItems(const char* bytes, size_t count, const char16_t* others, int* itemsOnLine, char* out)
+char* WriteNarrowedDwItems(const char* bytes, size_t count, const char16_t* others, int* itemsOnLine, char* out,
+                           DwItemStyle style)
 {
     for (size_t i = 0; i < count;) {
         const char* standIn = static_cast<const char*>(std::memchr(bytes + i, kDwStandIn, count - i));
         if (standIn == nullptr) {
-            return WriteDwItems(bytes + i, count - i, itemsOnLine, out);
+            return WriteDwItems(bytes + i, count - i, itemsOnLine, out, style);
         }
         const size_t at = static_cast<size_t>(standIn - bytes);
         const size_t placeOnLine = (static_cast<size_t>(*itemsOnLine) + at - i) % kDwItemsPerLine;
         if (at - i > placeOnLine) {
-            out = WriteDwItems(bytes + i, at - i - placeOnLine, itemsOnLine, out);
+            out = WriteDwItems(bytes + i, at - i - placeOnLine, itemsOnLine, out, style);
             i = at - placeOnLine;
         }
         const size_t room = static_cast<size_t>(kDwItemsPerLine - *itemsOnLine);
         const size_t lineCount = count - i < room ? count - i : room;
-        char line[4 * kDwItemsPerLine + 4 + kDwWriteSlack + 8];
-        const char* lineEnd = WriteDwItems(bytes + i, lineCount, itemsOnLine, line);
+        // A line's items, its line break, the writers' slack and the copy's.
+        char line[4 * kDwItemsPerLine + kDwLongestLineBreak + kDwWriteSlack + 8];
+        const char* lineEnd = WriteDwItems(bytes + i, lineCount, itemsOnLine, line, style);
         out = ReplaceStandIns(line, static_cast<size_t>(lineEnd - line), &others, out);
         i += lineCount;
     }
     return out;
 }
 
-char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out)
+char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out, DwItemStyle style)
 {
     char bytes[kNarrowBlock];
     char16_t others[kNarrowBlock];
     for (size_t at = 0; at < count; at += kNarrowBlock) {
         const size_t block = count - at < kNarrowBlock ? count - at : kNarrowBlock;
         NarrowUnits(units + at, block, bytes, others);
-        out = WriteNarrowedDwItems(bytes, block, others, itemsOnLine, out);
+        out = WriteNarrowedDwItems(bytes, block, others, itemsOnLine, out, style);
     }
     return out;
 }

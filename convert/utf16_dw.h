@@ -5,22 +5,28 @@
 // a surrogate pair) is written as its decimal value. A text of printable ASCII with line ends and
 // tabs gives the same bytes as ConvertToDwNotation of the same characters as bytes.
 //
-// Header, tail and line layout are those of convert/dw_notation.h; these routines write the items.
+// Header, tail, line layout and item styles are those of convert/dw_notation.h; these routines
+// write the items.
 #include <cstddef>
 #include <string>
+
+#include "convert/dw_notation.h"
 
 // The whole notation with the placeholder label.
 std::string ConvertUtf16ToDwNotation(const std::u16string& units);
 
 // itemsOnLine is the number of items already on the current word line (0 to 23).
-size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine);
+size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine,
+                           DwItemStyle style = DwItemStyle::Masm);
 // Writes exactly MeasureUtf16DwItems bytes and returns the end; like WriteDwItems it may write
 // scratch bytes up to kDwWriteSlack past that end.
-char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out);
+char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out,
+                        DwItemStyle style = DwItemStyle::Masm);
 
 // Items of text already narrowed to bytes: each plain unit (printable ASCII, CR, LF, tab) as its
 // byte, every other unit as the stand-in byte kDwStandIn with its value taken, in order, from
 // others. WriteUtf16DwItems narrows its units and writes them with this; decoders that can narrow
 // their text more cheaply than by way of UTF-16 hand it here directly.
 constexpr char kDwStandIn = 0x7F;
-char* WriteNarrowedDwItems(const char* bytes, size_t count, const char16_t* others, int* itemsOnLine, char* out);
+char* WriteNarrowedDwItems(const char* bytes, size_t count, const char16_t* others, int* itemsOnLine, char* out,
+                           DwItemStyle style = DwItemStyle::Masm);

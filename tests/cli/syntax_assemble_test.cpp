@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "cli/label_rules.h"
+#include "convert/dw_syntax.h"
+#include "convert/utf8_text.h"
 #include "tests/cli/cli_run.h"
 
 namespace {
@@ -306,6 +308,63 @@ TEST_F(SyntaxAssembleTest, CompactChangesNothingForMasmAndGas)
         ASSERT_EQ(plain.status, 0) << plain.err;
         EXPECT_EQ(compact.status, 0) << compact.err;
         EXPECT_EQ(compact.out, plain.out) << syntax;
+    }
+}
+
+// What lies between a notation's first lines and its closing zeros; "" when it does not begin and
+// end as given.
+std::string WordLinesBetween(const std::string& notation, const std::string& head, const std::string& tail)
+{
+    if (notation.size() < head.size() + tail.size() || notation.compare(0, head.size(), head) != 0 ||
+        notation.compare(notation.size() - tail.size(), tail.size(), tail) != 0) {
+        return "";
+    }
+    return notation.substr(head.size(), notation.size() - head.size() - tail.size());
+}
+
+// GNU as's word lines, which the item writers write in their own style, are MASM's rewritten for
+// GNU as, whatever --from reads and wherever the converter's pieces of input end.
+TEST_F(SyntaxAssembleTest, GasWordLinesAreMasmsRewritten)
+{
+    std::mt19937 random(1820);
+    std::vector<TextCase> texts = Texts();
+    std::u16string backslashes;
+    while (backslashes.size() < 300000) {
+        backslashes += DrawText(&random, 40) + std::u16string(random() % 30, u'\\') + u"'\"" +
+                       std::u16string(random() % 40, u'k') + u"\xe9\\\x20ac";
+    }
+    texts.push_back({"backslashes, quotes and characters outside ASCII over two pieces", backslashes});
+    for (const TextCase& text : texts) {
+        std::string utf8;
+        ASSERT_TRUE(EncodeUtf8Text(text.units.data(), text.units.size(), &utf8)) << text.name;
+        const std::vector<std::pair<std::string, std::string>> froms = {
+            {"utf-16le", Utf16Le(text.units)}, {"auto", utf8}, {"bytes", utf8}};
+        for (const auto& from : froms) {
+            const std::string args = "--from " + from.first + " --label text --syntax ";
+            const CliResult masm = RunCli(folder, args + "masm", from.second);
+            const CliResult gas = RunCli(folder, args + "gas", from.second);
+            const std::string what = text.name + ", --from " + from.first;
+            ASSERT_EQ(masm.status, 0) << what << ": " << masm.err;
+            ASSERT_EQ(gas.status, 0) << what << ": " << gas.err;
+            const std::string masmItems =
+                WordLinesBetween(masm.out, ".data\r\nalign 4\r\ntext \\\r\ndw ", "0,0\r\n.code\r\n");
+            const std::string gasItems =
+                WordLinesBetween(gas.out, ".data\r\n.balign 4\r\ntext:\r\n.short ", "0,0\r\n.text\r\n");
+            ASSERT_NE(masmItems, "") << what << ":\n" << masm.out.substr(0, 300);
+            ASSERT_NE(gasItems, "") << what << ":\n" << gas.out.substr(0, 300);
+            std::string rewritten(MaxGasItemsLength(masmItems.size()), '\0');
+            rewritten.resize(static_cast<size_t>(
+                RewriteItemsForGas(masmItems.data(), masmItems.size(), &rewritten[0]) - rewritten.data()));
+            if (gasItems != rewritten) {
+                size_t at = 0;
+                while (at < gasItems.size() && at < rewritten.size() && gasItems[at] == rewritten[at]) {
+                    ++at;
+                }
+                const size_t from = at < 60 ? 0 : at - 60;
+                ADD_FAILURE() << what << ": first difference at byte " << at << "\nrewritten: "
+                              << rewritten.substr(from, 120) << "\nwritten:   " << gasItems.substr(from, 120);
+            }
+        }
     }
 }
 

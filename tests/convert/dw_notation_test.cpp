@@ -187,8 +187,9 @@ TEST(WriteDwItems, ChunksOfAnySizeGiveTheWholeConversion)
 }
 
 // WriteDwItems uses only the fastest routine for whole lines that the processor runs; each other
-// one that runs here must give the same bytes, in blocks of eight lines, in pairs and alone, and
-// write no further than the slack allows (the native tree's sanitizer sees any byte beyond).
+// one that runs here must give the same bytes in either item style, in blocks of eight lines, in
+// pairs and alone, and write no further than the slack allows (the native tree's sanitizer sees any
+// byte beyond).
 TEST(WriteDwWordLines, EveryWriterThatRunsGivesThePlainRulesBytes)
 {
     std::mt19937 random(2468);
@@ -197,6 +198,7 @@ TEST(WriteDwWordLines, EveryWriterThatRunsGivesThePlainRulesBytes)
         texts.push_back(RandomText(random, 24 * lines));
         texts.push_back(RandomBytes(random, 24 * lines));
         texts.push_back(std::string(24 * lines, 'm'));
+        texts.push_back(std::string(24 * lines, '\\'));
     }
     for (int value = 0; value < 256; ++value) {
         std::string text(24 * 11, 'm');
@@ -213,13 +215,14 @@ TEST(WriteDwWordLines, EveryWriterThatRunsGivesThePlainRulesBytes)
             continue;
         }
         for (const std::string& text : texts) {
-            const std::string plain = ConvertOneItemAtATime(text);
-            const size_t header = MeasureDwHeader(kDwPlaceholderLabel);
-            const std::string expected = plain.substr(header, plain.size() - header - kDwTailLength);
-            std::vector<char> out(expected.size() + kDwWriteSlack);
-            char* end = WriteDwWordLines(writer, text.data(), text.size() / 24, out.data());
-            ASSERT_EQ(std::string(out.data(), end), expected)
-                << "writer " << static_cast<int>(writer) << ", " << text.size() / 24 << " lines";
+            for (DwItemStyle style : {DwItemStyle::Masm, DwItemStyle::Gas}) {
+                const std::string expected = ItemsOneAtATime(text, style == DwItemStyle::Gas);
+                std::vector<char> out(expected.size() + kDwWriteSlack);
+                char* end = WriteDwWordLines(writer, text.data(), text.size() / 24, out.data(), style);
+                ASSERT_EQ(std::string(out.data(), end), expected)
+                    << "writer " << static_cast<int>(writer) << ", " << text.size() / 24 << " lines"
+                    << (style == DwItemStyle::Gas ? ", gas" : ", masm");
+            }
         }
     }
 }

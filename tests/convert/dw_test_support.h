@@ -6,23 +6,30 @@
 #include <string>
 #include <vector>
 
-// The rule stated as plainly as possible, one item at a time; the fast writer must agree with it.
-inline std::string ConvertOneItemAtATime(const std::string& text)
+// The rule stated as plainly as possible, one item at a time; the fast writers must agree with it.
+// MASM's items: a byte between double quotes, or its number; "dw " opens each line.
+// GNU as's: between single quotes, the backslash a number too; ".short " opens each line.
+inline std::string ItemsOneAtATime(const std::string& text, bool gas)
 {
-    std::string out = ".data\r\nalign 4\r\n[rename me] \\\r\ndw ";
+    std::string out;
     int count = 0;
     for (unsigned char byte : text) {
-        if (byte == 13 || byte == 10 || byte == 9 || byte == 0 || byte == 26 || byte == 34) {
+        if (byte == 13 || byte == 10 || byte == 9 || byte == 0 || byte == 26 || byte == 34 || (gas && byte == 92)) {
             out += std::to_string(byte);
         } else {
-            out += '"';
+            out += gas ? '\'' : '"';
             out += static_cast<char>(byte);
-            out += '"';
+            out += gas ? '\'' : '"';
         }
-        out += ++count == 24 ? "\r\ndw " : ",";
+        out += ++count < 24 ? "," : gas ? "\r\n.short " : "\r\ndw ";
         count %= 24;
     }
-    return out + "0,0\r\n.code\r\n";
+    return out;
+}
+
+inline std::string ConvertOneItemAtATime(const std::string& text)
+{
+    return ".data\r\nalign 4\r\n[rename me] \\\r\ndw " + ItemsOneAtATime(text, false) + "0,0\r\n.code\r\n";
 }
 
 inline std::string RandomBytes(std::mt19937& random, size_t length)
@@ -39,7 +46,7 @@ inline std::string RandomBytes(std::mt19937& random, size_t length)
 // quoted and the numeric items.
 inline std::string RandomText(std::mt19937& random, size_t length)
 {
-    const std::string alphabet = "abcdefghij klmnop QRSTU .,;!\t\r\n\"\x1a\x7f\x80\xe9\xff";
+    const std::string alphabet = "abcdefghij klmnop QRSTU .,;!\\'\t\r\n\"\x1a\x7f\x80\xe9\xff";
     std::uniform_int_distribution<size_t> pick(0, alphabet.size());  // one past the end: a NUL
     std::string text(length, '\0');
     for (char& c : text) {

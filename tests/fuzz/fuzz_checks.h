@@ -13,8 +13,8 @@ std::string CheckDwDecode(const uint8_t* bytes, size_t size);
 // gives; decoded text converted to DW notation and decoded back is the text again, and so is text
 // through the whole-text UTF-8 pair (convert/utf8_text.h).
 std::string CheckTextDecode(const uint8_t* bytes, size_t size);
-// Every line writer gives the bytes of the one-item-at-a-time rule, for bytes, UTF-16 code units
-// and text, at every split, within the room the writers promise.
+// Every line writer gives the bytes of the one-item-at-a-time rule in each item style (MASM's, GNU
+// as's), for bytes, UTF-16 code units and text, at every split, within the room the writers promise.
 std::string CheckLineWriters(const uint8_t* bytes, size_t size);
 // Options and labels: no crash, and no label accepted that the assembler's rules refuse.
 std::string CheckOptions(const uint8_t* bytes, size_t size);

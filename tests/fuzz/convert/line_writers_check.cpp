@@ -1,8 +1,8 @@
 // The converter's line writers (convert/dw_notation.h) through each way in: bytes (WriteDwItems),
 // UTF-16 code units (WriteUtf16DwItems) and text (WriteTextDwItems). Every writer the processor
-// runs is forced in turn and must give the bytes of the plain rule, whole and at every split,
-// each block written into exactly the room the writers promise so that a sanitizer sees a byte
-// written past it.
+// runs is forced in turn and must give the bytes of the plain rule in each item style (MASM's and
+// GNU as's), whole and at every split, each block written into exactly the room the writers
+// promise so that a sanitizer sees a byte written past it.
 #include <string>
 #include <vector>
 
@@ -61,25 +61,39 @@ Written WrongRoom(const std::string& what, size_t wrote, size_t room)
     return written;
 }
 
-// The items of one item after another: a comma after each, a line break after every 24th.
+// The items of one item after another: a comma after each, a line break after every 24th. MASM's
+// quote a character between double quotes and open a line with "dw "; GNU as's quote it between
+// single quotes, write the backslash as a number too and open a line with ".short ".
 struct PlainRule {
+    bool gas = false;
     std::string items;
     int itemsOnLine = 0;
+
+    explicit PlainRule(DwItemStyle style) : gas(style == DwItemStyle::Gas) {}
+
+    std::string Quoted(unsigned character) const
+    {
+        const char quote = gas ? '\'' : '"';
+        return std::string{quote, static_cast<char>(character), quote};
+    }
+
+    bool IsNumericCharacter(unsigned character) const { return character == '"' || (gas && character == '\\'); }
 
     void Add(const std::string& item)
     {
         items += item;
-        items += ++itemsOnLine == kDwItemsPerLine ? "\r\ndw " : ",";
+        items += ++itemsOnLine < kDwItemsPerLine ? "," : gas ? "\r\n.short " : "\r\ndw ";
         itemsOnLine %= kDwItemsPerLine;
     }
 };
 
-Written ItemsOfBytes(const std::string& bytes)
+Written ItemsOfBytes(const std::string& bytes, DwItemStyle style)
 {
-    PlainRule rule;
+    PlainRule rule(style);
     for (unsigned char byte : bytes) {
-        const bool numeric = byte == 0 || byte == 9 || byte == 10 || byte == 13 || byte == 26 || byte == 34;
-        rule.Add(numeric ? std::to_string(byte) : std::string{'"', static_cast<char>(byte), '"'});
+        const bool numeric = byte == 0 || byte == 9 || byte == 10 || byte == 13 || byte == 26 ||
+                             rule.IsNumericCharacter(byte);
+        rule.Add(numeric ? std::to_string(byte) : rule.Quoted(byte));
     }
     Written written;
     written.items = rule.items;
@@ -87,12 +101,12 @@ Written ItemsOfBytes(const std::string& bytes)
     return written;
 }
 
-Written ItemsOfUnits(const std::u16string& units)
+Written ItemsOfUnits(const std::u16string& units, DwItemStyle style)
 {
-    PlainRule rule;
+    PlainRule rule(style);
     for (char16_t unit : units) {
-        const bool quoted = unit >= 0x20 && unit <= 0x7E && unit != '"';
-        rule.Add(quoted ? std::string{'"', static_cast<char>(unit), '"'} : std::to_string(unit));
+        const bool quoted = unit >= 0x20 && unit <= 0x7E && !rule.IsNumericCharacter(unit);
+        rule.Add(quoted ? rule.Quoted(unit) : std::to_string(unit));
     }
     Written written;
     written.items = rule.items;
@@ -110,13 +124,13 @@ std::u16string UnitsOf(const std::string& bytes)
     return units;
 }
 
-Written WriteBytes(const std::vector<std::string>& blocks)
+Written WriteBytes(const std::vector<std::string>& blocks, DwItemStyle style)
 {
     Written written;
     for (const std::string& block : blocks) {
-        const size_t measured = MeasureDwItems(block.data(), block.size(), written.itemsOnLine);
+        const size_t measured = MeasureDwItems(block.data(), block.size(), written.itemsOnLine, style);
         std::vector<char> room(measured + kDwWriteSlack);
-        const char* end = WriteDwItems(block.data(), block.size(), &written.itemsOnLine, room.data());
+        const char* end = WriteDwItems(block.data(), block.size(), &written.itemsOnLine, room.data(), style);
         const size_t wrote = static_cast<size_t>(end - room.data());
         if (wrote != measured) {
             return WrongRoom("WriteDwItems", wrote, measured);
@@ -126,13 +140,13 @@ Written WriteBytes(const std::vector<std::string>& blocks)
     return written;
 }
 
-Written WriteUnits(const std::vector<std::u16string>& blocks)
+Written WriteUnits(const std::vector<std::u16string>& blocks, DwItemStyle style)
 {
     Written written;
     for (const std::u16string& block : blocks) {
-        const size_t measured = MeasureUtf16DwItems(block.data(), block.size(), written.itemsOnLine);
+        const size_t measured = MeasureUtf16DwItems(block.data(), block.size(), written.itemsOnLine, style);
         std::vector<char> room(measured + kDwWriteSlack);
-        const char* end = WriteUtf16DwItems(block.data(), block.size(), &written.itemsOnLine, room.data());
+        const char* end = WriteUtf16DwItems(block.data(), block.size(), &written.itemsOnLine, room.data(), style);
         const size_t wrote = static_cast<size_t>(end - room.data());
         if (wrote != measured) {
             return WrongRoom("WriteUtf16DwItems", wrote, measured);
@@ -160,25 +174,26 @@ bool TakeTextItems(const TextDecoder& decoder, const char* end, const std::vecto
     return true;
 }
 
-Written WriteText(InputEncoding encoding, const std::vector<std::string>& blocks)
+Written WriteText(InputEncoding encoding, const std::vector<std::string>& blocks, DwItemStyle style)
 {
     TextDecoder decoder;
     StartTextDecoder(&decoder, encoding);
     Written written;
     for (const std::string& block : blocks) {
-        std::vector<char> room(MaxTextDwItemsLength(block.size()));
-        const char* end = WriteTextDwItems(&decoder, block.data(), block.size(), &written.itemsOnLine, room.data());
+        std::vector<char> room(MaxTextDwItemsLength(block.size(), style));
+        const char* end =
+            WriteTextDwItems(&decoder, block.data(), block.size(), &written.itemsOnLine, room.data(), style);
         if (!TakeTextItems(decoder, end, room, &written)) {
             return written;
         }
     }
-    std::vector<char> room(MaxTextDwItemsLength(0));
-    TakeTextItems(decoder, FinishTextDwItems(&decoder, &written.itemsOnLine, room.data()), room, &written);
+    std::vector<char> room(MaxTextDwItemsLength(0, style));
+    TakeTextItems(decoder, FinishTextDwItems(&decoder, &written.itemsOnLine, room.data(), style), room, &written);
     return written;
 }
 
 // The text as the decoder alone reads it, written by the plain rule.
-Written ItemsOfText(InputEncoding encoding, const std::string& text)
+Written ItemsOfText(InputEncoding encoding, const std::string& text, DwItemStyle style)
 {
     TextDecoder decoder;
     StartTextDecoder(&decoder, encoding);
@@ -192,22 +207,22 @@ Written ItemsOfText(InputEncoding encoding, const std::string& text)
         refused.error = decoder.error;
         return refused;
     }
-    return ItemsOfUnits(std::u16string(units.data(), end));
+    return ItemsOfUnits(std::u16string(units.data(), end), style);
 }
 
-Written WriteWayIn(WayIn way, InputEncoding encoding, const std::vector<std::string>& blocks)
+Written WriteWayIn(WayIn way, InputEncoding encoding, const std::vector<std::string>& blocks, DwItemStyle style)
 {
     switch (way) {
-    case WayIn::Bytes: return WriteBytes(blocks);
+    case WayIn::Bytes: return WriteBytes(blocks, style);
     case WayIn::Units: {
         // Blocks of whole units: an odd block size takes one byte more.
         std::vector<std::u16string> unitBlocks;
         for (const std::string& block : blocks) {
             unitBlocks.push_back(UnitsOf(block));
         }
-        return WriteUnits(unitBlocks);
+        return WriteUnits(unitBlocks, style);
     }
-    default: return WriteText(encoding, blocks);
+    default: return WriteText(encoding, blocks, style);
     }
 }
 
@@ -218,6 +233,40 @@ std::vector<size_t> EvenSizes(const std::vector<size_t>& sizes)
         even.push_back(size + size % 2);
     }
     return even;
+}
+
+Written ExpectedWriting(WayIn way, InputEncoding encoding, const std::string& data, DwItemStyle style)
+{
+    switch (way) {
+    case WayIn::Bytes: return ItemsOfBytes(data, style);
+    case WayIn::Units: return ItemsOfUnits(UnitsOf(data), style);
+    default: return ItemsOfText(encoding, data, style);
+    }
+}
+
+// Every writer that the processor runs, whole and in the blocks the input chooses; "" when all of
+// them give the expected bytes.
+std::string CheckEveryWriter(const FuzzInput& input, WayIn way, InputEncoding encoding, const std::string& data,
+                             DwItemStyle style)
+{
+    const Written expected = ExpectedWriting(way, encoding, data, style);
+    const char* styleName = style == DwItemStyle::Gas ? "gas" : "masm";
+    for (const NamedWriter& named : kWriters) {
+        if (!ForceDwLineWriter(named.writer)) {
+            continue;
+        }
+        // Blocks of one item each are among the sizes the fuzzer chooses: always writing them
+        // too would cost most of the time, for an allocation per item.
+        const std::vector<size_t> sizes = way == WayIn::Units ? EvenSizes(input.blockSizes) : input.blockSizes;
+        for (const std::vector<size_t>& split : {std::vector<size_t>{0}, sizes}) {
+            const Written written = WriteWayIn(way, encoding, SplitIntoBlocks(data, split), style);
+            if (!SameWriting(written, expected)) {
+                return std::string(named.name) + ", " + styleName + " items, in blocks of " +
+                       std::to_string(split[0]) + "...: " + written.Describe() + "; expected " + expected.Describe();
+            }
+        }
+    }
+    return "";
 }
 
 }  // namespace
@@ -231,29 +280,10 @@ std::string CheckLineWriters(const uint8_t* bytes, size_t size)
     if (way == WayIn::Units) {
         data.resize(data.size() / 2 * 2);
     }
-    const Written expected = way == WayIn::Bytes   ? ItemsOfBytes(data)
-                             : way == WayIn::Units ? ItemsOfUnits(UnitsOf(data))
-                                                   : ItemsOfText(encoding, data);
     const DwLineWriter before = DwLineWriterInUse();
-    std::string finding;
-    for (const NamedWriter& named : kWriters) {
-        if (!ForceDwLineWriter(named.writer)) {
-            continue;
-        }
-        // Blocks of one item each are among the sizes the fuzzer chooses: always writing them
-        // too would cost most of the time, for an allocation per item.
-        const std::vector<size_t> sizes = way == WayIn::Units ? EvenSizes(input.blockSizes) : input.blockSizes;
-        for (const std::vector<size_t>& split : {std::vector<size_t>{0}, sizes}) {
-            const Written written = WriteWayIn(way, encoding, SplitIntoBlocks(data, split));
-            if (!SameWriting(written, expected)) {
-                finding = std::string(named.name) + " in blocks of " + std::to_string(split[0]) + "...: " +
-                          written.Describe() + "; expected " + expected.Describe();
-                break;
-            }
-        }
-        if (!finding.empty()) {
-            break;
-        }
+    std::string finding = CheckEveryWriter(input, way, encoding, data, DwItemStyle::Masm);
+    if (finding.empty()) {
+        finding = CheckEveryWriter(input, way, encoding, data, DwItemStyle::Gas);
     }
     ForceDwLineWriter(before);
     return finding;
