@@ -83,6 +83,14 @@ target_link_libraries(shell_tests PRIVATE uuid)
 tessivar_win_tests(files_tests ${CMAKE_SOURCE_DIR}/tests/files/*.cpp)
 tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
 
+# A long seeded run of random user actions on the real window; scripts/soak.sh replays one run.
+add_executable(soak_tests ${CMAKE_SOURCE_DIR}/tests/soak/soak_test_win.cpp ${TESSIVAR_RC})
+target_link_libraries(soak_tests PRIVATE win_test_support gtest_main psapi)
+target_compile_options(soak_tests PRIVATE ${TESSIVAR_WARNINGS})
+target_link_options(soak_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+add_test(NAME soak COMMAND soak_tests)
+set_tests_properties(soak PROPERTIES TIMEOUT 900 LABELS "wine;soak" RUN_SERIAL TRUE)
+
 # The tests whose names hold "Unicode" or "Utf16" run again under two more ANSI code pages: Wine
 # takes the code page from the locale (the launcher's default, C.UTF-8, gives 1252), with no
 # system locale needed. TESSIVAR_EXPECT_ACP lets a test check that it got the code page asked

@@ -266,5 +266,8 @@ void SelectAllAndCopy(HWND editor)
     // One past the end: the editor stops the range at the end of its text.
     CHARRANGE range = {0, length + 1};
     SendMessageA(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-    SendMessageA(editor, WM_COPY, 0, 0);
+    // Nothing to copy: Wine's editor would put an empty text on the clipboard in place of the
+    // user's.
+    if (length > 0)
+        SendMessageA(editor, WM_COPY, 0, 0);
 }

@@ -6,10 +6,12 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "shell/editor.h"
 #include "state/app_state.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
@@ -245,14 +247,37 @@ TEST_F(MainWindow, PastePutsTheClipboardsTextOnlyAndNothingWithoutText)
     }
 }
 
+// Text another program copied as Unicode comes across whole, whatever the ANSI code page lacks.
+TEST_F(MainWindow, PasteKeepsEveryCharacterOfTheClipboardsUnicodeText)
+{
+    const std::u16string text = u"\u041f\u0440\u0438\u0432\u0435\u0442 \u65e5\u672c \U0001F600\r\n\u20ac end";
+    for (WPARAM id : {51u, 2004u}) {
+        SCOPED_TRACE(id);
+        SetEditor("");
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+        memcpy(GlobalLock(memory), text.c_str(), (text.size() + 1) * sizeof(char16_t));
+        GlobalUnlock(memory);
+        SetClipboardData(CF_UNICODETEXT, memory);
+        CloseClipboard();
+        Command(id);
+        const std::u16string pasted = GetEditorUnicodeText(g_app.editor);
+        EXPECT_TRUE(pasted == text) << "the editor holds " << Decimal(pasted);
+    }
+}
+
 TEST_F(MainWindow, SelectAllAndCopyPutsTheWholeTextOnTheClipboard)
 {
-    const std::string text = "first line\r\nsecond line\r\nlast";
-    SetEditor(text);
-    SetClipboard("old");
-    Command(53);
-    EXPECT_EQ(ClipboardText(), text);
-    EXPECT_EQ(EditorText(), text);
+    // An empty editor has nothing to copy: the clipboard keeps what it held.
+    for (const std::string text : {"first line\r\nsecond line\r\nlast", ""}) {
+        SCOPED_TRACE(text);
+        SetEditor(text);
+        SetClipboard("old");
+        Command(53);
+        EXPECT_EQ(ClipboardText(), text.empty() ? "old" : text);
+        EXPECT_EQ(EditorText(), text);
+    }
 }
 
 TEST_F(MainWindow, UndoAndRedoGoToTheEditor)
