@@ -160,17 +160,12 @@ std::string ConvertUtf16ToDwNotation(const std::u16string& units, DwSyntax synta
     if (syntax == DwSyntax::Masm) {
         return ConvertUtf16ToDwNotation(units);
     }
-    // MASM's word lines, which NASM and FASM take as they are and GNU as rewritten.
-    std::string items(MeasureUtf16DwItems(units.data(), units.size(), 0) + kDwWriteSlack, '\0');
+    // NASM and FASM take MASM's word lines as they are; GNU as's come in its own item style.
+    const DwItemStyle style = ItemStyleOfDwSyntax(syntax);
+    std::string items(MeasureUtf16DwItems(units.data(), units.size(), 0, style) + kDwWriteSlack, '\0');
     int itemsOnLine = 0;
-    items.resize(static_cast<size_t>(WriteUtf16DwItems(units.data(), units.size(), &itemsOnLine, &items[0]) -
+    items.resize(static_cast<size_t>(WriteUtf16DwItems(units.data(), units.size(), &itemsOnLine, &items[0], style) -
                                      items.data()));
-    if (syntax == DwSyntax::Gas) {
-        std::string rewritten(MaxGasItemsLength(items.size()), '\0');
-        rewritten.resize(static_cast<size_t>(RewriteItemsForGas(items.data(), items.size(), &rewritten[0]) -
-                                             rewritten.data()));
-        items = std::move(rewritten);
-    }
     return MakeDwLabelLines(syntax, kDwPlaceholderLabel) + DwWordKeyword(syntax, false) + items + "0,0\r\n" +
            MakeDwClosingLines(syntax, std::string(), 0);
 }

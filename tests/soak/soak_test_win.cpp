@@ -30,6 +30,7 @@
 
 #include "convert/utf16_dw.h"
 #include "shell/app_main.h"
+#include "state/settings.h"
 #include "tests/support/win_test_support.h"
 
 namespace {
@@ -1023,11 +1024,17 @@ TEST(Soak, RandomUserActionsKeepTheTextTheModelSays)
     DriverRun run = {&soak, ""};
     HANDLE driver = CreateThread(nullptr, 0, RunDriver, &run, 0, nullptr);
     ASSERT_NE(driver, nullptr);
+    // The model expects MASM's notation: a scratch key of this process's own, so that the user's
+    // kept choice, or another test's, never changes what Convert writes here.
+    const std::string settingsKey = "Software\\Tessivar tests\\soak " + std::to_string(GetCurrentProcessId());
+    RegDeleteTreeA(HKEY_CURRENT_USER, settingsKey.c_str());
+    UseSettingsKey(settingsKey);
     wchar_t commandLine[] = L"tessivar.exe";
     const int exitCode = AppMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOW);
     WaitForSingleObject(driver, INFINITE);
     CloseHandle(driver);
     DestroyWindow(sync);
+    RegDeleteTreeA(HKEY_CURRENT_USER, settingsKey.c_str());
 
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof memory;
