@@ -45,6 +45,20 @@ Notice ReadNotice(HWND box)
     return notice;
 }
 
+// Sends a command that must show one notice, closes the notice with OK and returns its text.
+std::string NoticeOfCommand(UINT command)
+{
+    std::string notice;
+    ModalDriver driver;
+    driver.Then([&](HWND box) {
+        notice = MessageBoxText(box);
+        CloseBoxWith(box, IDOK);
+    });
+    SendMessageA(g_app.mainWindow, WM_COMMAND, command, 0);
+    EXPECT_TRUE(driver.AllHandled()) << "no notice came";
+    return notice;
+}
+
 using ConvertCommand = RunningApp;
 
 TEST_F(ConvertCommand, RefusesAnEmptyOrAlreadyConvertedTextWithANotice)
@@ -192,14 +206,7 @@ TEST_F(ConvertCommand, RefusesAConvertedTextWhateverFollowsItsFirstLine)
 {
     const std::u16string text = u".data\r\n\u041f\u0440\u0438\u0432\u0435\u0442 \U0001F600";
     SetEditorUnits(text);
-    std::string notice;
-    ModalDriver driver;
-    driver.Then([&](HWND box) {
-        notice = MessageBoxText(box);
-        CloseBoxWith(box, IDOK);
-    });
-    Command(52);
-    EXPECT_TRUE(driver.AllHandled());
+    const std::string notice = NoticeOfCommand(52);
     EXPECT_EQ(notice, "Text has already been converted");
     EXPECT_TRUE(EditorUnits() == text) << "the editor holds " << Decimal(EditorUnits());
 }
@@ -448,14 +455,7 @@ TEST_F(ConvertCommand, RefusesTextConvertedForAnySyntax)
             SCOPED_TRACE(std::string(converted.name) + " output, " + chosen.name + " chosen");
             Command(chosen.command);
             SetEditor(converted.converted);
-            std::string notice;
-            ModalDriver driver;
-            driver.Then([&](HWND box) {
-                notice = MessageBoxText(box);
-                CloseBoxWith(box, IDOK);
-            });
-            Command(52);
-            EXPECT_TRUE(driver.AllHandled());
+            const std::string notice = NoticeOfCommand(52);
             EXPECT_EQ(notice, "Text has already been converted");
             EXPECT_EQ(EditorText(), converted.converted);
         }
@@ -481,14 +481,7 @@ TEST_F(ConvertCommand, AChoiceThatCannotBeKeptHoldsUntilTheProgramClosesAndSaysW
               ERROR_SUCCESS);
     RegCloseKey(scratch);
     UseSettingsKey(ScratchSettingsKey() + "\\kept");
-    std::string notice;
-    ModalDriver driver;
-    driver.Then([&](HWND box) {
-        notice = MessageBoxText(box);
-        CloseBoxWith(box, IDOK);
-    });
-    Command(IDM_CONVERT_FOR_FASM);
-    EXPECT_TRUE(driver.AllHandled());
+    const std::string notice = NoticeOfCommand(IDM_CONVERT_FOR_FASM);
     EXPECT_NE(notice.find("until the program closes"), std::string::npos) << notice;
     EXPECT_NE(notice.find(SystemText(ERROR_CHILD_MUST_BE_VOLATILE)), std::string::npos) << notice;
     EXPECT_EQ(CheckedSyntaxItems(), CheckMarksFor(2));

@@ -25,6 +25,18 @@ const char kOwnerClass[] = "TessivarFilesTestOwner";
 const int kFileNameBox = 1148;
 const int kFilterTypeBox = 1136;  // cmb1
 
+// The names of the filters a file dialog's type box offers, in order.
+std::vector<std::string> FilterNames(HWND filterBox)
+{
+    std::vector<std::string> names;
+    for (LRESULT i = 0; i < SendMessageA(filterBox, CB_GETCOUNT, 0, 0); ++i) {
+        char item[64] = {};
+        SendMessageA(filterBox, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+        names.push_back(item);
+    }
+    return names;
+}
+
 // A file's bytes, or no bytes and `exists` false.
 struct FileBytes {
     bool exists;
@@ -1069,11 +1081,7 @@ TEST_F(FileCommandsTest, OpenCommandOpensTheFileChosenInTheDialog)
     driver.Then([&](HWND dialog) {
         title = GetWindowTextString(dialog);
         HWND filterBox = GetDlgItem(dialog, kFilterTypeBox);
-        for (LRESULT i = 0; i < SendMessageA(filterBox, CB_GETCOUNT, 0, 0); ++i) {
-            char item[64] = {};
-            SendMessageA(filterBox, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
-            filters.push_back(item);
-        }
+        filters = FilterNames(filterBox);
         selectedFilter = SendMessageA(filterBox, CB_GETCURSEL, 0, 0);
         TypeNameAndPress(PathOf("chosen.txt"), IDOK)(dialog);
     });
@@ -1149,11 +1157,7 @@ TEST_F(FileCommandsTest, SaveCommandOffersEveryFilterAndAddsNoExtensionWhichever
         driver.Then([&](HWND dialog) {
             title = GetWindowTextString(dialog);
             HWND filterBox = GetDlgItem(dialog, kFilterTypeBox);
-            for (LRESULT i = 0; i < SendMessageA(filterBox, CB_GETCOUNT, 0, 0); ++i) {
-                char item[64] = {};
-                SendMessageA(filterBox, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
-                filters.push_back(item);
-            }
+            filters = FilterNames(filterBox);
             SendMessageA(filterBox, CB_SETCURSEL, static_cast<WPARAM>(c.filter), 0);
             SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kFilterTypeBox, CBN_SELCHANGE),
                          reinterpret_cast<LPARAM>(filterBox));
