@@ -1059,9 +1059,10 @@ TEST(Soak, RandomUserActionsKeepTheTextTheModelSays)
     EXPECT_TRUE(run.failure.empty()) << "seed " << seed << ", " << run.failure << "\nreplay: " << replay;
     EXPECT_EQ(exitCode, 0) << "the program's exit code; replay: " << replay;
     // A run that never saw the notice of F1 with a modifier held has not checked that notice.
-    if (actions >= kDefaultActions || soak.ModifiedF1Tried() > 0)
+    if (actions >= kDefaultActions || soak.ModifiedF1Tried() > 0) {
         EXPECT_GT(soak.ModifiedF1Checked(), 0)
             << soak.ModifiedF1Tried() << " actions pressed F1 with Shift or Ctrl, and in none of them did "
             << "the modifier stay held until the notice came; replay: " << replay;
+    }
 }
 }  // namespace
