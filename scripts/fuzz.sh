@@ -11,7 +11,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-}
-runs=${FUZZ_RUNS:-30000}
+runs=${FUZZ_RUNS:-100000}
 seed=${FUZZ_SEED:-20261214}
 scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
