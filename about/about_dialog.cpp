@@ -4,6 +4,7 @@
 
 #include "resources/resource.h"
 #include "state/app_state.h"
+#include "tessivar_version.h"
 
 namespace {
 const int kOkButton = 1000;
@@ -11,7 +12,7 @@ const int kAboutText = 65000;
 
 std::string MakeAboutText()
 {
-    return "Tessivar 1.0\r\n"
+    return "Tessivar " TESSIVAR_VERSION_TEXT "\r\n"
            "Copyright (C) 2026 Tessivar developers\r\n"
            "\r\n"
            "This tool accepts ANSI plain text and converts it to 2 byte\r\n"

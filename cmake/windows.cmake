@@ -23,7 +23,7 @@ file(GLOB TESSIVAR_APP_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/about/*.cpp)
 list(FILTER TESSIVAR_APP_SOURCES EXCLUDE REGEX "shell/winmain\\.cpp$")
 add_library(tessivar_app STATIC ${TESSIVAR_APP_SOURCES})
-target_include_directories(tessivar_app PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(tessivar_app PUBLIC ${CMAKE_SOURCE_DIR} ${TESSIVAR_GENERATED_DIR})
 target_compile_options(tessivar_app PRIVATE ${TESSIVAR_WARNINGS})
 target_link_libraries(tessivar_app PUBLIC tessivar_core comctl32 comdlg32 shell32 ole32 gdi32 user32 advapi32 kernel32)
 

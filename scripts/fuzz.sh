@@ -1,26 +1,49 @@
 #!/bin/sh
-# Builds the fuzz targets (the fuzz preset: clang, libFuzzer, AddressSanitizer, UBSan) and runs each
-# from its corpus for SECONDS (45 by default). Any finding fails the run; its input is printed in
-# hex and kept in build/fuzz/findings/. What the runs find new grows build/fuzz/corpus/, which the
-# next run starts from; the seed corpus in tests/fuzz/corpus/ is only read.
-#   scripts/fuzz.sh [SECONDS]     e.g. scripts/fuzz.sh 1200 for twenty minutes a target
+# Builds the fuzz targets (the fuzz preset: clang, libFuzzer, AddressSanitizer, UBSan) and fuzzes
+# each one. Any finding fails the run; its input is printed in hex and kept in build/fuzz/findings/.
+#   scripts/fuzz.sh               the gate (part of scripts/test.sh): from the seed corpus and the
+#                                 kept findings only, a fixed number of runs from a fixed seed, so
+#                                 that two runs of one tree try the same inputs
+#   scripts/fuzz.sh SECONDS       the long run, e.g. 1200 for twenty minutes a target: from the
+#                                 corpus that earlier long runs grew in build/fuzz/corpus/, which it
+#                                 grows further, with a seed of libFuzzer's choosing
+# FUZZ_RUNS and FUZZ_SEED change the gate's number of runs and seed.
 set -eu
 cd "$(dirname "$0")/.."
-seconds=${1:-45}
+seconds=${1:-}
+runs=${FUZZ_RUNS:-100000}
+seed=${FUZZ_SEED:-20261214}
 scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 mkdir -p build/fuzz/findings
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 status=0
 for target in dw_decode text_decode line_writers options; do
-  corpus=build/fuzz/corpus/$target
   log=build/fuzz/findings/$target.log
-  mkdir -p "$corpus"
   rm -f build/fuzz/findings/"$target"-*
-  echo "fuzzing $target for $seconds s"
-  if build/fuzz/${target}_fuzz -max_total_time="$seconds" -max_len=8192 -timeout=20 -rss_limit_mb=2048 \
+  # libFuzzer writes what it finds new into the first corpus folder: the gate's goes to a scratch
+  # folder thrown away afterwards, so the gate's inputs never depend on an earlier run.
+  if [ -n "$seconds" ]; then
+    corpus=build/fuzz/corpus/$target
+    mkdir -p "$corpus"
+    budget="-max_total_time=$seconds"
+    echo "fuzzing $target for $seconds s"
+  else
+    corpus=$scratch/$target
+    mkdir -p "$corpus"
+    budget="-runs=$runs -seed=$seed"
+    echo "fuzzing $target: $runs runs from seed $seed"
+  fi
+  regressions=tests/fuzz/regressions/$target
+  [ -d "$regressions" ] || regressions=""
+  # shellcheck disable=SC2086
+  if build/fuzz/${target}_fuzz $budget -max_len=8192 -timeout=20 -rss_limit_mb=2048 \
        -dict=tests/fuzz/dw.dict -print_final_stats=1 -artifact_prefix=build/fuzz/findings/"$target"- \
-       "$corpus" tests/fuzz/corpus/"$target" > "$log" 2>&1; then
+       "$corpus" tests/fuzz/corpus/"$target" $regressions > "$log" 2>&1; then
     grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true
     grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$log" || true
   else

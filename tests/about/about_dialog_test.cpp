@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "state/app_state.h"
+#include "tessivar_version.h"
 #include "tests/support/win_test_support.h"
 
 namespace {
@@ -14,8 +15,9 @@ const char kOwnerClass[] = "TessivarAboutTestOwner";
 const int kOkButton = 1000;
 const int kIconControl = 65535;
 const int kAboutText = 65000;
+// The first line names the version the build defines (the project() line of CMakeLists.txt).
 const char kExpectedText[] =
-    "Tessivar 1.0\r\n"
+    "Tessivar " TESSIVAR_VERSION_TEXT "\r\n"
     "Copyright (C) 2026 Tessivar developers\r\n"
     "\r\n"
     "This tool accepts ANSI plain text and converts it to 2 byte\r\n"

@@ -297,7 +297,9 @@ LRESULT CALLBACK OverstateLength(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return message == WM_GETTEXTLENGTH ? result + kOverstatement : result;
 }
 
-TEST_F(ConvertCommand, HandsOnOnlyTheBytesTheEditorCopied)
+// Convert streams the editor's text out, which never asks for its length; reading it whole by
+// its length must still hand on only what the editor copied.
+TEST_F(ConvertCommand, ReadingTheWholeTextHandsOnOnlyTheBytesTheEditorCopied)
 {
     SetEditor("short");
     HWND overstating = g_app.editor;
@@ -305,14 +307,8 @@ TEST_F(ConvertCommand, HandsOnOnlyTheBytesTheEditorCopied)
         SetWindowLongPtrA(overstating, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OverstateLength)));
     ASSERT_EQ(GetWindowTextLengthA(g_app.editor), 5 + kOverstatement);
 
-    EXPECT_EQ(GetEditorText(g_app.editor), "short");
-    RunConvertCommand(g_app.mainWindow);
-    // The Convert put a new editor in the subclassed one's place; should it have failed to, the
-    // subclassed one is still there and gets its own procedure back.
-    if (IsWindow(overstating))
-        SetWindowLongPtrA(overstating, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editorProc));
-    EXPECT_NE(g_app.editor, overstating);
-    EXPECT_EQ(EditorText(), ConvertToDwNotation("short")) << "no NUL or padding spaces declared";
+    EXPECT_EQ(GetEditorText(g_app.editor), "short") << "no NUL or padding spaces";
+    SetWindowLongPtrA(overstating, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editorProc));
 }
 
 // --- Edit > Convert for ------------------------------------------------------------------------

@@ -794,9 +794,11 @@ TEST_F(FileCommandsTest, SaveKeepsTheFilesSecurityAndUnixMode)
         WriteBytes(path, "the old text");
         const std::string modeOf = "stat -c %a '" + unixPath + "'";
         const std::string set = RunUnixShell("chmod " + mode + " '" + unixPath + "' && " + modeOf, output, unixOutput);
-        const bool unix = !set.empty();
+        // Under Wine the Unix side is there: a shell that does not answer is a failure, not a
+        // reason to check less.
+        const bool unix = !unixPath.empty();
         if (unix) {
-            ASSERT_EQ(set, mode + "\n");
+            ASSERT_EQ(set, mode + "\n") << "the Unix shell did not set the mode";
         }
         const std::string accessList = AccessListOf(path);
         ModalDriver driver;
@@ -1015,10 +1017,8 @@ TEST_F(SaveFailureTest, ThatFailsInPlaceKeepsTheCompleteTextAndNamesIt)
     for (const std::string& name : ListFolder(folder))
         if (std::find(before.begin(), before.end(), name) == before.end())
             added.push_back(name);
-    if (saved) {
-        EXPECT_EQ(ReadBytes(path).bytes, text);
-        EXPECT_EQ(added, std::vector<std::string>{});
-    } else {
+    EXPECT_FALSE(saved) << "the disk held the text twice; the copy in place was meant to fill it";
+    if (!saved) {
         ASSERT_EQ(added.size(), 1u) << notice.text;
         const std::string kept = folder + "\\" + added[0];
         EXPECT_TRUE(ReadBytes(kept).bytes == text) << "the kept file does not hold the complete text";

@@ -379,6 +379,14 @@ bool EditorGetsTheFocus()
     return GetFocus() == g_app.editor;
 }
 
+// Waits until the keyboard focus has left the editor, for at most 5 s.
+bool EditorLosesTheFocus()
+{
+    for (int i = 0; i < 250 && GetFocus() == g_app.editor; ++i)
+        PumpMessages(20);
+    return GetFocus() != g_app.editor;
+}
+
 std::string FocusName()
 {
     HWND focus = GetFocus();
@@ -422,8 +430,7 @@ TEST_F(MainWindow, FocusComesBackToTheEditorAfterMinimisingOrSwitchingAway)
         SetFocus(g_app.editor);
         ASSERT_TRUE(EditorGetsTheFocus());
         c.leave();
-        PumpMessages(50);
-        EXPECT_NE(GetFocus(), g_app.editor) << "the editor kept the focus while the window was away";
+        EXPECT_TRUE(EditorLosesTheFocus()) << "the editor kept the focus while the window was away";
         c.comeBack();
         EXPECT_TRUE(EditorGetsTheFocus()) << "the focus is on " << FocusName();
     }

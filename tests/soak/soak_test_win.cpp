@@ -199,6 +199,11 @@ public:
         return failure;
     }
 
+    // F1 with Shift or Ctrl: how often the action was chosen, and how often its notice was checked
+    // with the modifier still held (Wine may let go of it on a try).
+    int ModifiedF1Tried() const { return modifiedF1Tried_; }
+    int ModifiedF1Checked() const { return modifiedF1Checked_; }
+
     void PrintSummary() const
     {
         std::printf("soak: seed %u, %d actions:", seed_, actions_);
@@ -799,6 +804,8 @@ private:
         } ways[] = {{{}, "F1"}, {{VK_SHIFT}, "SHIFT + F1"}, {{VK_CONTROL}, "CONTROL + F1"}};
         const auto& way = ways[Pick(3)];
         Count(std::string("F1 ") + way.notice);
+        if (!way.modifiers.empty())
+            ++modifiedF1Tried_;
         for (int attempt = 0; attempt < 5; ++attempt) {
             if (!EditorHasTheKeys())
                 return;
@@ -822,8 +829,11 @@ private:
                 Sleep(10);
             if (IsWindow(box))
                 return Fail("the notice \"" + text + "\" did not close");
-            if (text == way.notice)
+            if (text == way.notice) {
+                if (!way.modifiers.empty())
+                    ++modifiedF1Checked_;
                 return;
+            }
             if (held || text != "F1")
                 return Fail("the notice said \"" + text + "\"; expected \"" + way.notice + "\"");
             WaitIdle();
@@ -958,6 +968,8 @@ private:
     std::string action_ = "start";
     std::string failure_;
     std::map<std::string, int> counts_;
+    int modifiedF1Tried_ = 0;
+    int modifiedF1Checked_ = 0;
     std::map<std::string, DWORD> milliseconds_;
     std::string kind_ = "start";
     std::vector<std::string> history_;
@@ -1046,5 +1058,11 @@ TEST(Soak, RandomUserActionsKeepTheTextTheModelSays)
                 static_cast<unsigned long>(memory.PeakPagefileUsage / 1024));
     EXPECT_TRUE(run.failure.empty()) << "seed " << seed << ", " << run.failure << "\nreplay: " << replay;
     EXPECT_EQ(exitCode, 0) << "the program's exit code; replay: " << replay;
+    // A run that never saw the notice of F1 with a modifier held has not checked that notice.
+    if (actions >= kDefaultActions || soak.ModifiedF1Tried() > 0) {
+        EXPECT_GT(soak.ModifiedF1Checked(), 0)
+            << soak.ModifiedF1Tried() << " actions pressed F1 with Shift or Ctrl, and in none of them did "
+            << "the modifier stay held until the notice came; replay: " << replay;
+    }
 }
 }  // namespace
