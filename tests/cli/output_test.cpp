@@ -7,12 +7,15 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -152,6 +155,20 @@ TEST_F(OutputTest, WritesEveryKindOfPathWithoutHarmingIt)
          [](const std::string& f) { WriteFileBytes(f + "/same.txt", kText); },
          "\"$CLI\" -o same.txt same.txt", 0,
          [&](const std::string& f, const CliResult&) { EXPECT_EQ(ReadFileBytes(f + "/same.txt"), notation); }},
+        {"socket: cannot be opened by its name, refused with the system's reason and left as it is",
+         [](const std::string& f) {
+             const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address = {};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s/sock", f.c_str());
+             ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+             close(listener);
+         },
+         "\"$CLI\" -o sock", 2,
+         [](const std::string& f, const CliResult& r) {
+             EXPECT_NE(r.err.find("cannot write sock: No such device or address"), std::string::npos) << r.err;
+             EXPECT_TRUE(S_ISSOCK(StatOf(f + "/sock").st_mode));
+         }},
         {"-o '' is a usage error", [](const std::string&) {}, "\"$CLI\" -o ''", 2,
          [](const std::string&, const CliResult& r) {
              EXPECT_EQ(r.out, "");
