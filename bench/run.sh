@@ -2,7 +2,8 @@
 # Measures the converter on 64 MB of text: the benchmark against memcpy, the instructions per
 # input byte that callgrind counts, and the command-line converter's throughput against xxd -i
 # and its peak memory. The command-line figures are those of the optimised converter that users
-# install (build/release). Prints the figures; asserts nothing.
+# install (build/release), and the sanitizer build in build/native against it when that is built.
+# Prints the figures; asserts nothing.
 set -eu
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
@@ -76,3 +77,16 @@ done
 /usr/bin/time -f "tessivar-cli --from bytes peak resident memory: %M KiB" "$cli" --from bytes "$work/text.txt" >/dev/null
 /usr/bin/time -f "tessivar-cli --decode peak resident memory: %M KiB" \
   "$cli" --decode "$work/out.asm" >/dev/null
+if [ -x build/native/tessivar-cli ]; then
+  echo "== the sanitizer build in build/native against the optimised one, the same text to /dev/null"
+  echo "(processor time, the best of 3 runs of each taken in turn)"
+  best_release=999; best_native=999
+  for round in 1 2 3; do
+    for tree in release native; do
+      took=$(cpu_seconds "build/$tree/tessivar-cli" "$work/text.txt")
+      eval "best=\$best_$tree"
+      [ "$(echo "$took < $best" | bc)" = 1 ] && eval "best_$tree=$took"
+    done
+  done
+  echo "build/native ${best_native}s, build/release ${best_release}s: $(echo "scale=1; $best_native / $best_release" | bc) times slower"
+fi

@@ -17,8 +17,8 @@ constexpr size_t kChunkSize = 1 << 18;
 
 int RefuseText(const std::vector<char>& chunk, size_t length, const Options& options)
 {
-    if (length == 0) {
-        return Report(kExitRefused, "no text to convert: the input is empty");
+    if (length == 0 && !options.force) {
+        return Report(kExitRefused, "no text to convert: the input is empty; --force declares it anyway");
     }
     if (!options.force && BeginsWithDataLine(options.from, chunk.data(), length)) {
         return Report(kExitRefused, "the text has already been converted (it begins with \".data\"); "

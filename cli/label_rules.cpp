@@ -46,20 +46,34 @@ bool IsIn(const std::string& lower, const char* const (&words)[N])
     return IsInList(lower, words, N);
 }
 
-// NASM, YASM and FASM keep MASM's list (registers, instructions, and MASM's own directives, which
-// are refused there too to be safe) and their own directives. GNU as reads its directives by their
-// leading dot and registers by %, but the Intel syntax without prefixes would read a register.
+// NASM's own names: __?FILE?__, __?utf16?__ and every other of that form, which NASM keeps for
+// itself whether or not it defines it yet.
+bool IsNasmOwnName(const std::string& name)
+{
+    return name.size() > 6 && name.compare(0, 3, "__?") == 0 && name.compare(name.size() - 3, 3, "?__") == 0;
+}
+
+// Every syntax refuses every register name. NASM, YASM and FASM keep MASM's list (registers,
+// instructions, and MASM's own directives, which are refused there too to be safe) and their own
+// names. GNU as reads its directives by their leading dot and registers by %, but the Intel syntax
+// without prefixes would read a register.
 bool IsReservedWord(const std::string& name, DwSyntax syntax)
 {
     std::string lower = name;
     for (char& c : lower) {
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
+    if (IsIn(lower, kRegisterNames)) {
+        return true;
+    }
     switch (syntax) {
     case DwSyntax::Masm: return IsIn(lower, kReservedWords);
-    case DwSyntax::Nasm: return IsIn(lower, kReservedWords) || IsIn(lower, kNasmReservedWords);
-    case DwSyntax::Fasm: return IsIn(lower, kReservedWords) || IsIn(lower, kFasmReservedWords);
-    case DwSyntax::Gas: return IsIn(lower, kRegisterNames);
+    case DwSyntax::Nasm:
+        return IsIn(lower, kReservedWords) || IsIn(lower, kNasmAndFasmWords) || IsIn(lower, kNasmReservedWords) ||
+               IsNasmOwnName(name);
+    case DwSyntax::Fasm:
+        return IsIn(lower, kReservedWords) || IsIn(lower, kNasmAndFasmWords) || IsIn(lower, kFasmReservedWords);
+    case DwSyntax::Gas: return false;
     }
     return true;
 }

@@ -1,9 +1,10 @@
 // OUT on POSIX. The name of an open descriptor is written through that descriptor; any other name
 // is taken for what it is. A regular file is written to a temporary file opened in its folder and
 // renamed over it; symbolic links are followed, so the file they lead to is replaced and the link
-// stays. Where the file system makes unnamed files, the temporary file has no name until it is
+// stays. A link that leads to nothing and a file that may not be written are refused. Where the file system makes unnamed files, the temporary file has no name until it is
 // whole and on disk, so that a run killed meanwhile leaves nothing behind.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +100,12 @@ int ExamineTarget(OutputFile* output)
         if (error != ENOENT) {
             return ReportWriteError(*output, error);
         }
-        output->target = FollowLinks(output->name);  // made where the links lead
+        // A link that leads to nothing would make a file under a name the user did not choose.
+        struct stat link = {};
+        if (lstat(output->name.c_str(), &link) == 0) {
+            return Report(kExitTrouble, "cannot write " + output->name + ": it is a symbolic link that leads to nothing");
+        }
+        output->target = output->name;
         return kExitDone;
     }
     if (S_ISDIR(output->old.st_mode)) {
@@ -107,6 +113,14 @@ int ExamineTarget(OutputFile* output)
     }
     if (!S_ISREG(output->old.st_mode)) {
         return OpenDirect(output);
+    }
+    // A file nobody may write is the user's "do not change", even for root, who could.
+    if ((output->old.st_mode & 0222) == 0) {
+        return Report(kExitTrouble, "cannot write " + output->name + ": it is read-only");
+    }
+    if (faccessat(AT_FDCWD, output->name.c_str(), W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        return ReportWriteError(*output, error);
     }
     output->target = FollowLinks(output->name);
     output->existed = true;
@@ -245,28 +259,48 @@ void RemoveTemporary(OutputFile* output)
 
 // OUT is not emptied first: until the copy is done, the temporary file is the one complete copy
 // of the result, so on failure it stays, and the message names it.
+// OUT opened for the copy and locked, so that runs writing it at once copy one after another
+// rather than into each other. Waiting for the lock is before the signals are held, so Ctrl-C
+// still ends a run that waits.
+FileHandle OpenLocked(const std::string& path, int* error)
+{
+    const FileHandle to = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (to == kNoFile) {
+        *error = errno;
+        return kNoFile;
+    }
+    while (flock(to, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            *error = errno;
+            CloseFile(to);
+            return kNoFile;
+        }
+    }
+    return to;
+}
+
 int CopyBackInPlace(OutputFile* output)
 {
+    int error = 0;
+    const FileHandle to = OpenLocked(output->target, &error);
+    if (to == kNoFile) {
+        RemoveTemporary(output);
+        return ReportWriteError(*output, error);
+    }
     HoldSignals(true);  // a signal meanwhile would leave OUT half written: it waits until the end
     if (output->unnamed && !NameTemporary(output)) {
-        const int error = errno;
+        error = errno;
+        CloseFile(to);
         HoldSignals(false);
         RemoveTemporary(output);
         return ReportWriteError(*output, error);
     }
-    int error = 0;
     const FileHandle from = openat(output->folder, output->tempName.c_str(), O_RDONLY | O_CLOEXEC);
     if (from == kNoFile) {
         error = errno;
     }
-    const FileHandle to = from == kNoFile ? kNoFile : open(output->target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (from != kNoFile && to == kNoFile) {
-        error = errno;
-    }
-    const bool copied = to != kNoFile && CopyFileInPlace(from, to, &error);
-    if (to != kNoFile) {
-        CloseFile(to);
-    }
+    const bool copied = from != kNoFile && CopyFileInPlace(from, to, &error);
+    CloseFile(to);
     if (from != kNoFile) {
         CloseFile(from);
     }

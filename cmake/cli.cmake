@@ -83,7 +83,9 @@ if(NOT WIN32)
   target_include_directories(cli_tests PRIVATE ${TESSIVAR_GENERATED_DIR})
   target_compile_options(cli_tests PRIVATE ${TESSIVAR_WARNINGS})
   target_compile_definitions(cli_tests PRIVATE TESSIVAR_CLI="$<TARGET_FILE:tessivar-cli>"
-                                                TESSIVAR_MAN_PAGE="${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1")
+                                                TESSIVAR_MAN_PAGE="${CMAKE_SOURCE_DIR}/cli/tessivar-cli.1"
+                                                TESSIVAR_README="${CMAKE_SOURCE_DIR}/README.md"
+                                                TESSIVAR_WINDOWS_README="${CMAKE_SOURCE_DIR}/docs/README-windows.txt")
   add_dependencies(cli_tests tessivar-cli)
   # Preloaded into the converter, it makes the file system refuse unnamed temporary files.
   add_library(refuse_unnamed_files MODULE ${CMAKE_SOURCE_DIR}/tests/cli/refuse_unnamed_files.c)

@@ -139,10 +139,39 @@ else
   fi
 fi
 
-# 4. The Linux tarball installed as the README says, into a prefix whose path has spaces.
+# 4. The Linux tarball installed with README's two commands, as printed but for the version and
+# the place: the /usr/local one (run as root here) into a prefix whose path has spaces and whose
+# folders are there already with an owner and mode of their own, which must stay (their time
+# changes as files are added to them, as for any install); the ~/.local one into a home of its
+# own, whose ~/.local/bin is there already.
+install_command() {  # the README line that installs the tarball into $1
+  grep -F "tar -xzf tessivar-cli-VERSION-linux-x86_64.tar.gz -C $1 " README.md | sed 's/^ *//; s/^sudo //'
+}
+folder_state() { stat -c '%a %U:%G' "$@"; }
 dest="$work/my tools"
-mkdir -p "$dest"
-tar -xzf "dist/$linux.tar.gz" -C "$dest" --strip-components=1
+mkdir -p "$dest/bin" "$dest/share/man"
+chown root:staff "$dest/bin" "$dest/share" "$dest/share/man"
+chmod 2775 "$dest/bin" "$dest/share" "$dest/share/man"
+before=$(folder_state "$dest/bin" "$dest/share" "$dest/share/man")
+command=$(install_command /usr/local)
+[ -n "$command" ] || fail "README shows no command that installs the tarball into /usr/local"
+command=${command//VERSION/$version}
+(cd dist && bash -c "${command//\/usr\/local/\"$dest\"}") || fail "README's install command failed: $command"
+after=$(folder_state "$dest/bin" "$dest/share" "$dest/share/man")
+[ "$after" = "$before" ] && ok "README's install command leaves the folders that were there as they were" ||
+  fail "README's install command changed the folders that were there: $(echo $before) became $(echo $after)"
+home="$work/home of mine"
+mkdir -p "$home/.local/bin"
+chmod 700 "$home/.local/bin"
+before=$(folder_state "$home/.local/bin")
+command=$(install_command '~/.local')
+[ -n "$command" ] || fail "README shows no command that installs the tarball into ~/.local"
+command=${command//VERSION/$version}
+(cd dist && HOME="$home" bash -c "$command") || fail "README's ~/.local command failed: $command"
+[ "$(folder_state "$home/.local/bin")" = "$before" ] && [ -x "$home/.local/bin/tessivar-cli" ] &&
+  [ -f "$home/.local/share/man/man1/tessivar-cli.1" ] &&
+  "$home/.local/bin/tessivar-cli" --version >/dev/null && ok "README's ~/.local command installs the converter" ||
+  fail "README's ~/.local command: $(folder_state "$home/.local/bin"), $(ls -R "$home/.local" | tr '\n' ' ')"
 cli="$dest/bin/tessivar-cli"
 "$cli" -o "$dest/hi.asm" "$work/Program Files/Tessivar $version/hi.txt" &&
   cmp -s "$dest/hi.asm" "$work/hi.expected" && ok "Linux converter from the unpacked folder" ||

@@ -116,6 +116,19 @@ TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
     }
 }
 
+// --force declares even an empty text: the two zeros alone, which decode to nothing, in every syntax.
+TEST_F(CliTest, ForceDeclaresAnEmptyText)
+{
+    EXPECT_EQ(RunCli(folder, "--force", "").out, ".data\r\nalign 4\r\n[rename me] \\\r\ndw 0,0\r\n.code\r\n");
+    for (const std::string syntax : {"masm", "nasm", "fasm", "gas"}) {
+        const CliResult converted = RunCli(folder, "--force --from bytes --length n --syntax " + syntax, "");
+        EXPECT_EQ(converted.status, 0) << syntax << ": " << converted.err;
+        const CliResult decoded = RunCli(folder, "--decode --to bytes", converted.out);
+        EXPECT_EQ(decoded.status, 0) << syntax << ": " << decoded.err << "\n" << converted.out;
+        EXPECT_EQ(decoded.out, "") << syntax;
+    }
+}
+
 // The text as --from reads it decides, and only its first five characters.
 TEST_F(CliTest, ConvertsWhatOnlyLooksConvertedAsBytes)
 {

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <random>
 #include <set>
@@ -221,6 +224,98 @@ TEST_P(ConcurrentOutputTest, OutIsTheOldFileOrOneWholeResultAndNoTemporaryStays)
                 system.name, system.rounds, kWriters, kills, sigkills, left, leftCut);
     if (unnamed) {
         EXPECT_EQ(leftCut, 0) << "the file system makes unnamed files, yet SIGKILL left temporary files cut short";
+    }
+}
+
+// A writer that waits on the lock of the file: the system lists it in /proc/locks as blocked ("->")
+// on that file's inode.
+bool WaitsForLock(pid_t writer, ino_t inode)
+{
+    std::ifstream locks("/proc/locks");
+    const std::string pid = " " + std::to_string(writer) + " ";
+    const std::string file = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);) {
+        if (line.find("->") != std::string::npos && line.find("FLOCK") != std::string::npos &&
+            line.find(pid) != std::string::npos && line.find(file) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class HardLinkedOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder = MakeScratchFolder(); }
+    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
+    std::string folder;
+};
+
+// A file with another hard link is copied into in place: a run holds the file's lock meanwhile,
+// so a run that finds it locked waits for it instead of copying into the other's copy.
+TEST_F(HardLinkedOutputTest, ARunWaitsWhileAnotherHoldsTheLock)
+{
+    const std::string out = folder + "/out.asm";
+    WriteFileBytes(out, "the old file\n");
+    ASSERT_EQ(link(out.c_str(), (folder + "/other.asm").c_str()), 0);
+    WriteFileBytes(folder + "/input.txt", "Hi\r\n");
+    const int held = open(out.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    struct stat info = {};
+    ASSERT_EQ(fstat(held, &info), 0);
+    const pid_t child = StartWriter(folder + "/input.txt", out, false);
+    int status = 0;
+    bool exited = false;
+    bool waiting = false;
+    // A hang guard only: the loop ends as soon as the run waits or ends.
+    for (int poll = 0; poll < 12000 && !exited && !waiting; ++poll) {
+        exited = waitpid(child, &status, WNOHANG) == child;
+        waiting = !exited && WaitsForLock(child, info.st_ino);
+        if (!exited && !waiting) {
+            usleep(5000);
+        }
+    }
+    EXPECT_FALSE(exited) << "the run wrote the file while another held its lock (status " << status
+                         << "); the file now holds:\n" << ReadFileBytes(out);
+    EXPECT_TRUE(exited || waiting) << "the run neither waited for the lock nor ended";
+    close(held);
+    if (!exited) {
+        waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFileBytes(out), ConvertToDwNotation("Hi\r\n"));
+    EXPECT_EQ(ReadFileBytes(folder + "/other.asm"), ConvertToDwNotation("Hi\r\n"));
+}
+
+// Six runs at once onto a hard-linked file, texts of six lengths: after each round the file, seen
+// through both names, holds one whole result.
+TEST_F(HardLinkedOutputTest, RunsAtOnceLeaveOneWholeResult)
+{
+    const std::string out = folder + "/out.asm";
+    WriteFileBytes(out, "the old file\n");
+    ASSERT_EQ(link(out.c_str(), (folder + "/other.asm").c_str()), 0);
+    std::vector<std::string> inputs;
+    std::set<std::string> results;
+    for (int i = 0; i < 6; ++i) {
+        const std::string text(300000 + 50000 * static_cast<size_t>(i), static_cast<char>('a' + i));
+        inputs.push_back(folder + "/input" + std::to_string(i) + ".txt");
+        WriteFileBytes(inputs.back(), text);
+        results.insert(ConvertToDwNotation(text));
+    }
+    for (int round = 0; round < 10; ++round) {
+        std::vector<pid_t> writers;
+        for (const std::string& input : inputs) {
+            writers.push_back(StartWriter(input, out, false));
+        }
+        for (pid_t writer : writers) {
+            int status = 0;
+            waitpid(writer, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": " << status;
+        }
+        const std::string after = ReadFileBytes(out);
+        ASSERT_EQ(results.count(after), 1u) << "round " << round << ": the file holds no whole result ("
+                                             << after.size() << " bytes)";
+        ASSERT_EQ(ReadFileBytes(folder + "/other.asm"), after) << "round " << round;
     }
 }
 

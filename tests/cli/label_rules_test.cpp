@@ -87,7 +87,7 @@ TEST(LabelRulesTest, EachSyntaxRefusesItsOwnWords)
         {"du", {true, true, false, true}},
         {"rb", {true, true, false, true}},
         {"format", {true, true, false, true}},
-        {"readable", {true, true, false, true}},
+        {"readable", {true, true, true, true}},   // a word of FASM's section line only
         {"@x", {true, false, true, false}},       // @ first only in MASM and FASM
         {"$x", {true, false, false, false}},      // FASM reads $ first as a number, NASM as an escape
         {"?x", {true, true, true, false}},
@@ -97,6 +97,53 @@ TEST(LabelRulesTest, EachSyntaxRefusesItsOwnWords)
         {"a~b", {false, true, false, false}},
         {"@", {false, false, false, false}},
         {"1a", {false, false, false, false}},
+    };
+    for (const SyntaxCase& c : cases) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(IsUsableLabel(c.label, syntaxes[i]), c.usable[i])
+                << "\"" << c.label << "\" in " << NameOfDwSyntax(syntaxes[i]);
+        }
+    }
+}
+
+// Names each assembler refuses as a label or a symbol (registers of every family, size keywords,
+// instructions, its own directives and macros) and names it takes. Columns: masm, nasm, fasm, gas.
+TEST(LabelRulesTest, RefusesWhatTheAssemblersRefuse)
+{
+    struct SyntaxCase {
+        std::string label;
+        bool usable[4];
+    };
+    const DwSyntax syntaxes[4] = {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas};
+    const std::vector<SyntaxCase> cases = {
+        {"st0", {false, false, false, false}},  // the x87 stack
+        {"ST7", {false, false, false, false}},
+        {"zmm0", {false, false, false, false}},
+        {"zmm31", {false, false, false, false}},
+        {"xmm16", {false, false, false, false}},
+        {"ymm31", {false, false, false, false}},
+        {"k1", {false, false, false, false}},    // AVX-512 masks
+        {"cr1", {false, false, false, false}},
+        {"dr15", {false, false, false, false}},
+        {"bnd0", {false, false, false, false}},
+        {"tmm7", {false, false, false, false}},
+        {"r8l", {false, false, false, false}},   // FASM's name for r8b
+        {"tword", {true, false, false, true}},
+        {"yword", {true, false, false, true}},
+        {"zword", {true, false, false, true}},
+        {"__FILE__", {true, false, false, true}},
+        {"__?FILE?__", {true, false, true, false}},  // NASM's own names; ? is no name character in GNU as
+        {"__?anything?__", {true, false, true, false}},
+        {"popcnt", {true, false, false, true}},
+        {"lzcnt", {true, false, false, true}},
+        {"crc32", {true, false, false, true}},
+        {"movbe", {true, false, false, true}},
+        {"vmovdqa", {true, false, false, true}},
+        {"vpopcntb", {true, false, false, true}},
+        {"k2x", {true, true, true, true}},
+        {"zmm32", {true, true, true, true}},
+        {"st8", {true, true, true, true}},
+        {"popcnt2", {true, true, true, true}},
     };
     for (const SyntaxCase& c : cases) {
         for (int i = 0; i < 4; ++i) {

@@ -7,12 +7,15 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/socket.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -97,17 +100,20 @@ TEST_F(OutputTest, WritesEveryKindOfPathWithoutHarmingIt)
              EXPECT_EQ(ReadFileBytes(f + "/sub/target.asm"), notation);
              EXPECT_TRUE(TemporaryFiles(f + "/sub").empty());
          }},
-        {"chain of links to a file not there yet: the file is made where they lead",
+        {"chain of links that leads to nothing: refused, no file is made where they lead",
          [](const std::string& f) {
              mkdir((f + "/sub").c_str(), 0755);
              ASSERT_EQ(symlink("sub/second.asm", (f + "/first.asm").c_str()), 0);
              ASSERT_EQ(symlink("made.asm", (f + "/sub/second.asm").c_str()), 0);
          },
-         "\"$CLI\" -o first.asm", 0,
-         [&](const std::string& f, const CliResult&) {
+         "\"$CLI\" -o first.asm", 2,
+         [&](const std::string& f, const CliResult& result) {
+             EXPECT_NE(result.err.find("first.asm: it is a symbolic link that leads to nothing"), std::string::npos)
+                 << result.err;
              EXPECT_TRUE(S_ISLNK(StatOf(f + "/first.asm").st_mode));
              EXPECT_TRUE(S_ISLNK(StatOf(f + "/sub/second.asm").st_mode));
-             EXPECT_EQ(ReadFileBytes(f + "/sub/made.asm"), notation);
+             EXPECT_FALSE(FileExists(f + "/sub/made.asm"));
+             EXPECT_TRUE(TemporaryFiles(f + "/sub").empty());
          }},
         {"hard link: both names keep sharing the new contents",
          [](const std::string& f) {
@@ -149,6 +155,20 @@ TEST_F(OutputTest, WritesEveryKindOfPathWithoutHarmingIt)
          [](const std::string& f) { WriteFileBytes(f + "/same.txt", kText); },
          "\"$CLI\" -o same.txt same.txt", 0,
          [&](const std::string& f, const CliResult&) { EXPECT_EQ(ReadFileBytes(f + "/same.txt"), notation); }},
+        {"socket: cannot be opened by its name, refused with the system's reason and left as it is",
+         [](const std::string& f) {
+             const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address = {};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s/sock", f.c_str());
+             ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+             close(listener);
+         },
+         "\"$CLI\" -o sock", 2,
+         [](const std::string& f, const CliResult& r) {
+             EXPECT_NE(r.err.find("cannot write sock: No such device or address"), std::string::npos) << r.err;
+             EXPECT_TRUE(S_ISSOCK(StatOf(f + "/sock").st_mode));
+         }},
         {"-o '' is a usage error", [](const std::string&) {}, "\"$CLI\" -o ''", 2,
          [](const std::string&, const CliResult& r) {
              EXPECT_EQ(r.out, "");
@@ -406,8 +426,9 @@ TEST_F(OutputTest, MessageToABrokenStandardErrorStillCleansUp)
 }
 
 // OUT where the user may not write: in a folder of read-only permissions (the converter run as
-// an unprivileged user, since root may write there anyway) and on a file system mounted read-only.
-// Both are refused with the system's reason, and the old file stays.
+// an unprivileged user, since root may write there anyway), on a file system mounted read-only,
+// a file nobody may write, and another user's file. Each is refused with the reason, and the old
+// file stays.
 TEST_F(OutputTest, ReadOnlyPlacesRefuseAndKeepTheOldFile)
 {
     chmod(folder.c_str(), 0755);
@@ -420,10 +441,26 @@ TEST_F(OutputTest, ReadOnlyPlacesRefuseAndKeepTheOldFile)
         std::string folder;
         std::string script;
         std::string reason;
+        std::string file = "out.asm";
     };
+    mkdir(At("open").c_str(), 0777);
+    chmod(At("open").c_str(), 0777);
+    WriteFileBytes(At("open/out.asm"), "old");
+    chmod(At("open/out.asm").c_str(), 0444);
+    WriteFileBytes(At("open/theirs.asm"), "old");
+    chmod(At("open/theirs.asm").c_str(), 0644);
     std::vector<ReadOnlyCase> cases = {
         {"folder of mode 0555", At("locked"), unprivileged + "\"$CLI\" -o locked/out.asm", "Permission denied"},
+        // The folder would let the file be replaced, but the file says "do not change", to root too.
+        {"file of mode 0444", At("open"), "\"$CLI\" -o open/out.asm", "it is read-only"},
+        {"file of mode 0444, an unprivileged user", At("open"), unprivileged + "\"$CLI\" -o open/out.asm",
+         "it is read-only"},
+        {"another user's file of mode 0644", At("open"), unprivileged + "\"$CLI\" -o open/theirs.asm",
+         "Permission denied", "theirs.asm"},
     };
+    if (geteuid() != 0) {
+        cases.pop_back();  // every file in the scratch folder is the user's own
+    }
     std::unique_ptr<SmallDisk> disk;
     std::string readOnly = std::getenv("TESSIVAR_READ_ONLY_DIR") ? std::getenv("TESSIVAR_READ_ONLY_DIR") : "";
     if (geteuid() == 0) {
@@ -442,11 +479,12 @@ TEST_F(OutputTest, ReadOnlyPlacesRefuseAndKeepTheOldFile)
     }
     for (const ReadOnlyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string old = ReadFileBytes(c.folder + "/out.asm");
+        const std::string target = c.folder + "/" + c.file;
+        const std::string old = ReadFileBytes(target);
         const CliResult result = RunScript(folder, c.script, kText);
         EXPECT_EQ(result.status, 2) << result.err;
         EXPECT_NE(result.err.find(": " + c.reason), std::string::npos) << result.err;
-        EXPECT_EQ(ReadFileBytes(c.folder + "/out.asm"), old);
+        EXPECT_EQ(ReadFileBytes(target), old);
         EXPECT_TRUE(TemporaryFiles(c.folder).empty());
     }
     chmod(At("locked").c_str(), 0755);

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/label_rules.h"
+#include "cli/reserved_words.h"
 #include "convert/dw_syntax.h"
 #include "convert/utf16_dw.h"
 #include "convert/utf8_text.h"
@@ -417,6 +421,312 @@ TEST_F(SyntaxAssembleTest, EveryAssemblerTakesTheLabelsItsRulesTake)
             ASSERT_EQ(converted.status, 0) << converted.err;
             for (const Assembled& assembled : AssembleInEvery(folder, row.syntax, emulatorFolder, converted.out)) {
                 EXPECT_EQ(assembled.failure, "") << label << " in " << row.syntax << ":\n" << converted.out;
+            }
+        }
+    }
+}
+
+// What an assembler said of a source, and the source's lines that its messages name.
+struct Verdict {
+    int status = 0;
+    std::string output;
+    std::set<size_t> lines;
+};
+
+// Messages name lines as "in.asm:12:" (NASM, YASM, GNU as) or "in.asm [12]:" (FASM); warnings and
+// notes do not count.
+std::set<size_t> LinesNamed(const std::string& output, const std::string& file)
+{
+    std::set<size_t> lines;
+    for (size_t at = output.find(file); at != std::string::npos; at = output.find(file, at + 1)) {
+        const std::string message = output.substr(at, output.find('\n', at) - at);
+        if (message.find("warning") != std::string::npos || message.find("Warning") != std::string::npos ||
+            message.find(": info:") != std::string::npos) {
+            continue;
+        }
+        size_t p = at + file.size();
+        while (p < output.size() && (output[p] == ':' || output[p] == ' ' || output[p] == '[')) {
+            ++p;
+        }
+        size_t line = 0;
+        const size_t first = p;
+        for (; p < output.size() && std::isdigit(static_cast<unsigned char>(output[p])); ++p) {
+            line = line * 10 + static_cast<size_t>(output[p] - '0');
+        }
+        if (p > first) {
+            lines.insert(line);
+        }
+    }
+    return lines;
+}
+
+// The assemblers as the label checks meet them: each with the lines a source begins with and its
+// command, for "in.asm" or "in.s" in the folder.
+struct LabelAssembler {
+    std::string name;
+    std::string syntax;
+    std::string head;
+    std::string file;
+    std::string command;
+};
+
+std::vector<LabelAssembler> LabelAssemblers(const std::string& syntax, const std::string& emulatorFolder)
+{
+    if (syntax == "nasm") {
+        return {{"nasm", syntax, "section .data\r\n", "in.asm", "nasm -f bin -o out.bin in.asm"},
+                {"yasm", syntax, "section .data\r\n", "in.asm", "yasm -f bin -o out.bin in.asm"}};
+    }
+    if (syntax == "gas") {
+        return {{"as", syntax, ".data\r\n", "in.s", "as -o out.o in.s"}};
+    }
+    if (emulatorFolder.empty() || !FileExists("/usr/bin/fasm")) {
+        return {};
+    }
+    return {{"fasm", syntax, "format PE console\r\nsection '.data' data readable writeable\r\n", "in.asm",
+             "'" + emulatorFolder + "/bin/qemu-i386' -L '" + emulatorFolder + "/root' /usr/bin/fasm in.asm out.exe"}};
+}
+
+// The lines the converter writes for a label and for a length name, with NAME where the name goes.
+struct NameLines {
+    std::string label;
+    std::string length;
+};
+
+NameLines NameLinesOf(const std::string& folder, const std::string& syntax)
+{
+    const CliResult converted = RunCli(folder, "--syntax " + syntax + " --label thelabel --length thelength", "Hi");
+    NameLines lines;
+    std::istringstream notation(converted.out);
+    for (std::string line; std::getline(notation, line);) {
+        for (const std::string token : {"thelabel", "thelength"}) {
+            const size_t at = line.find(token);
+            if (at != std::string::npos) {
+                (token == "thelabel" ? lines.label : lines.length) = line.replace(at, token.size(), "NAME") + "\n";
+            }
+        }
+    }
+    return lines;
+}
+
+// Every name put to the assembler, one line each in the converter's form, in one source.
+Verdict PutNames(const std::string& folder, const LabelAssembler& assembler, const std::string& form,
+                 const std::vector<std::string>& names)
+{
+    std::string source = assembler.head;
+    for (const std::string& name : names) {
+        std::string line = form;
+        source += line.replace(line.find("NAME"), 4, name);
+    }
+    WriteFileBytes(folder + "/" + assembler.file, source);
+    Verdict verdict;
+    verdict.status = ExitStatusOf(std::system(("cd '" + folder + "' && (" + assembler.command + ") >asm.out 2>&1").c_str()));
+    verdict.output = ReadFileBytes(folder + "/asm.out");
+    verdict.lines = LinesNamed(verdict.output, assembler.file);
+    return verdict;
+}
+
+size_t HeadLines(const LabelAssembler& assembler)
+{
+    size_t lines = 0;
+    for (char c : assembler.head) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    return lines;
+}
+
+// The names an assembler refuses among the given ones, each tried in its own letter case and in
+// capitals (NASM's macro names are kept in capitals only). NASM, YASM and GNU as go on after an
+// error and name every line they refuse; FASM stops at the first, so it gets one name a run.
+std::set<std::string> RefusedNames(const std::string& folder, const LabelAssembler& assembler, const NameLines& forms,
+                                   const std::vector<std::string>& names)
+{
+    std::vector<std::string> spelled;
+    for (const std::string& name : names) {
+        std::string upper = name;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        spelled.push_back(name);
+        spelled.push_back(upper);
+    }
+    std::set<std::string> refused;
+    if (assembler.name == "fasm") {
+        for (size_t i = 0; i < spelled.size(); i += 2) {
+            // One symbol as a label and the other spelling as a length: FASM's names are case-sensitive.
+            if (PutNames(folder, assembler, forms.label, {spelled[i]}).status != 0 ||
+                PutNames(folder, assembler, forms.length, {spelled[i + 1]}).status != 0) {
+                refused.insert(spelled[i]);
+            }
+        }
+        return refused;
+    }
+    // A macro name such as endstruc can leave YASM counting lines wrongly after it: the names
+    // whose lines no message named are put again, without those refused, until no more are.
+    for (const std::string& form : {forms.label, forms.length}) {
+        std::vector<std::string> left = spelled;
+        for (bool more = true; more;) {
+            const Verdict verdict = PutNames(folder, assembler, form, left);
+            std::set<size_t> pairs;
+            for (size_t line : verdict.lines) {
+                const size_t index = line - HeadLines(assembler) - 1;
+                if (verdict.status != 0 && index < left.size()) {
+                    pairs.insert(index / 2);
+                }
+            }
+            std::vector<std::string> next;
+            for (size_t pair = 0; pair < left.size() / 2; ++pair) {
+                if (pairs.count(pair) == 1) {
+                    refused.insert(left[2 * pair]);
+                } else {
+                    next.push_back(left[2 * pair]);
+                    next.push_back(left[2 * pair + 1]);
+                }
+            }
+            more = !pairs.empty() && !next.empty();
+            left = next;
+        }
+    }
+    return refused;
+}
+
+template <size_t N>
+std::vector<std::string> Listed(const char* const (&words)[N])
+{
+    return std::vector<std::string>(words, words + N);
+}
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string joined;
+    for (const std::string& name : names) {
+        joined += (joined.empty() ? "" : " ") + name;
+    }
+    return joined;
+}
+
+// Every name on NASM's and FASM's lists is refused by its assembler, as a label or as a length
+// name; a register by one of them at least. FASM, which stops at its first error under an
+// emulator, checks its own list; the names it shares with NASM are checked by NASM and YASM.
+// MASM's list, which NASM and FASM also refuse, is MASM's: no MASM runs here.
+TEST_F(SyntaxAssembleTest, EveryListedNameIsRefusedByItsAssembler)
+{
+    const std::string emulatorFolder = FindEmulatorFolder();
+    std::vector<std::string> nasmNames = Listed(kNasmReservedWords);
+    const std::vector<std::string> shared = Listed(kNasmAndFasmWords);
+    nasmNames.insert(nasmNames.end(), shared.begin(), shared.end());
+    const std::vector<std::string> registers = Listed(kRegisterNames);
+    nasmNames.insert(nasmNames.end(), registers.begin(), registers.end());
+    const NameLines nasmForms = NameLinesOf(folder, "nasm");
+    std::set<std::string> refused;
+    for (const LabelAssembler& assembler : LabelAssemblers("nasm", emulatorFolder)) {
+        const std::set<std::string> found = RefusedNames(folder, assembler, nasmForms, nasmNames);
+        refused.insert(found.begin(), found.end());
+    }
+    std::vector<std::string> taken;
+    std::vector<std::string> registersTaken;
+    for (const std::string& name : nasmNames) {
+        if (refused.count(name) == 0) {
+            (std::find(registers.begin(), registers.end(), name) != registers.end() ? registersTaken : taken).push_back(name);
+        }
+    }
+    EXPECT_TRUE(taken.empty()) << "NASM and YASM take these names of NASM's lists: " << Joined(taken);
+    const std::vector<LabelAssembler> fasm = LabelAssemblers("fasm", emulatorFolder);
+    if (fasm.empty()) {
+        std::printf("fasm checks skipped: no /usr/bin/fasm or no qemu-i386 from scripts/setup-wine32.sh\n");
+        return;
+    }
+    const NameLines fasmForms = NameLinesOf(folder, "fasm");
+    std::vector<std::string> fasmNames = Listed(kFasmReservedWords);
+    fasmNames.insert(fasmNames.end(), registersTaken.begin(), registersTaken.end());
+    const std::set<std::string> fasmRefused = RefusedNames(folder, fasm[0], fasmForms, fasmNames);
+    std::vector<std::string> fasmTaken;
+    for (const std::string& name : fasmNames) {
+        if (fasmRefused.count(name) == 0) {
+            fasmTaken.push_back(name);
+        }
+    }
+    EXPECT_TRUE(fasmTaken.empty()) << "FASM takes these names of FASM's list or registers NASM takes: "
+                                   << Joined(fasmTaken);
+}
+
+// Names worth trying: every run of name characters in the assemblers' own programs (their
+// instruction, register, directive and macro tables among them), FASM's tables' lower-case runs,
+// every register family with numbers past its last register, and every listed name.
+std::vector<std::string> CandidateNames()
+{
+    std::set<std::string> names;
+    const auto nameCharacter = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::string("_?@$#~.").find(c) != std::string::npos;
+    };
+    for (const char* program : {"/usr/bin/nasm", "/usr/bin/yasm", "/usr/bin/as", "/usr/bin/fasm"}) {
+        const std::string bytes = ReadFileBytes(program);
+        for (size_t at = 0; at < bytes.size();) {
+            size_t end = at;
+            while (end < bytes.size() && nameCharacter(bytes[end])) {
+                ++end;
+            }
+            if (end - at >= 2 && end - at <= 40) {
+                names.insert(bytes.substr(at, end - at));
+            }
+            for (size_t run = at; run < end;) {
+                size_t stop = run;
+                while (stop < end && (std::islower(static_cast<unsigned char>(bytes[stop])) ||
+                                      std::isdigit(static_cast<unsigned char>(bytes[stop])) || bytes[stop] == '_')) {
+                    ++stop;
+                }
+                if (stop - run >= 2 && stop - run <= 40) {
+                    names.insert(bytes.substr(run, stop - run));
+                }
+                run = stop + 1;
+            }
+            at = end + 1;
+        }
+    }
+    for (const char* family : {"r", "xmm", "ymm", "zmm", "tmm", "k", "st", "mm", "cr", "dr", "tr", "bnd", "segr"}) {
+        for (int number = 0; number <= 40; ++number) {
+            names.insert(family + std::to_string(number));
+            for (const char* size : {"b", "w", "d", "l"}) {
+                names.insert(std::string("r") + std::to_string(number) + size);
+            }
+        }
+    }
+    for (const std::vector<std::string>& list : {Listed(kReservedWords), Listed(kRegisterNames), Listed(kNasmAndFasmWords),
+                                                 Listed(kNasmReservedWords), Listed(kFasmReservedWords)}) {
+        names.insert(list.begin(), list.end());
+    }
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+// Every name the rules take, among thousands drawn from the assemblers themselves, is taken by its
+// assembler as a label and as a length name, in the converter's own lines.
+TEST_F(SyntaxAssembleTest, EveryAssemblerTakesEveryNameItsRulesTake)
+{
+    const std::string emulatorFolder = FindEmulatorFolder();
+    const std::vector<std::string> candidates = CandidateNames();
+    for (const std::string syntax : {"nasm", "fasm", "gas"}) {
+        DwSyntax rules = DwSyntax::Masm;
+        ASSERT_TRUE(ParseDwSyntax(syntax, &rules));
+        std::vector<std::string> usable;
+        for (const std::string& name : candidates) {
+            if (IsUsableLabel(name, rules)) {
+                usable.push_back(name);
+            }
+        }
+        const NameLines forms = NameLinesOf(folder, syntax);
+        ASSERT_FALSE(forms.label.empty() || forms.length.empty()) << syntax;
+        for (const LabelAssembler& assembler : LabelAssemblers(syntax, emulatorFolder)) {
+            for (const std::string& form : {forms.label, forms.length}) {
+                const Verdict verdict = PutNames(folder, assembler, form, usable);
+                std::vector<std::string> refused;
+                for (size_t line : verdict.lines) {
+                    const size_t index = line - HeadLines(assembler) - 1;
+                    if (index < usable.size()) {
+                        refused.push_back(usable[index]);
+                    }
+                }
+                EXPECT_EQ(verdict.status, 0) << assembler.name << " refuses, of " << usable.size() << " names in the form "
+                                             << form << "these: " << Joined(refused) << "\n"
+                                             << verdict.output.substr(0, 3000);
             }
         }
     }

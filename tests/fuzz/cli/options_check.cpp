@@ -13,7 +13,7 @@
 namespace {
 
 // The rule as the manual gives it: letters, digits, _ @ $ ?, not a digit first, at most 247
-// characters, not ? or $ alone, not only @, and no reserved word in any letter case.
+// characters, not ? or $ alone, not only @, and no reserved word or register in any letter case.
 bool FollowsLabelGrammar(const std::string& name)
 {
     if (name.empty() || name.size() > 247 || name == "?" || name == "$") {
@@ -32,6 +32,11 @@ bool FollowsLabelGrammar(const std::string& name)
         lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }
     for (const char* word : kReservedWords) {
+        if (lower == word) {
+            return false;
+        }
+    }
+    for (const char* word : kRegisterNames) {
         if (lower == word) {
             return false;
         }
