@@ -92,6 +92,13 @@ if(NOT WIN32)
   target_link_libraries(refuse_unnamed_files PRIVATE ${CMAKE_DL_LIBS})
   target_compile_definitions(cli_tests PRIVATE TESSIVAR_REFUSE_UNNAMED_FILES="$<TARGET_FILE:refuse_unnamed_files>")
   add_dependencies(cli_tests refuse_unnamed_files)
+  # Preloaded into the converter, it sends SIGTERM while the finished file is being renamed and
+  # makes the rename fail.
+  add_library(interrupted_rename MODULE ${CMAKE_SOURCE_DIR}/tests/cli/interrupted_rename.c)
+  target_compile_options(interrupted_rename PRIVATE ${TESSIVAR_WARNINGS} -fno-sanitize=all)
+  target_link_options(interrupted_rename PRIVATE -fno-sanitize=all)
+  target_compile_definitions(cli_tests PRIVATE TESSIVAR_INTERRUPTED_RENAME="$<TARGET_FILE:interrupted_rename>")
+  add_dependencies(cli_tests interrupted_rename)
   gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endif()
 
