@@ -20,9 +20,10 @@ int RefuseText(const std::vector<char>& chunk, size_t length, const Options& opt
     if (length == 0 && !options.force) {
         return Report(kExitRefused, "no text to convert: the input is empty; --force declares it anyway");
     }
-    if (!options.force && BeginsWithDataLine(options.from, chunk.data(), length)) {
-        return Report(kExitRefused, "the text has already been converted (it begins with \".data\"); "
-                                    "--force converts it anyway");
+    std::string line;
+    if (!options.force && BeginsAsConvertedText(options.from, chunk.data(), length, &line)) {
+        return Report(kExitRefused, "the text has already been converted (it begins with \"" + line +
+                                        "\"); --force converts it anyway");
     }
     return kExitDone;
 }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "cli/file_io.h"
+#include "cli/file_io_win.h"
 #include "cli/utf16_win.h"
 #include "files/safe_replace_win.h"
 
@@ -40,12 +41,16 @@ bool ReadSome(FileHandle file, char* data, size_t length, size_t* got)
     return true;
 }
 
+PieceWriter gPieceWriter = WriteFile;
+
 bool WriteAll(FileHandle file, const char* data, size_t length)
 {
+    DWORD mode = 0;
+    const size_t most = GetConsoleMode(file, &mode) ? kConsolePiece : (1u << 30);
     while (length > 0) {
         DWORD wrote = 0;
-        const DWORD asked = static_cast<DWORD>(length < (1u << 30) ? length : (1u << 30));
-        if (!WriteFile(file, data, asked, &wrote, nullptr)) {
+        const DWORD asked = static_cast<DWORD>(length < most ? length : most);
+        if (!gPieceWriter(file, data, asked, &wrote, nullptr)) {
             return false;
         }
         data += wrote;

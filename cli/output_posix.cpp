@@ -138,12 +138,14 @@ int CreateTemporary(OutputFile* output)
     }
     // A new file gets the usual mode under the umask; an old file's mode is set once it is whole.
     const mode_t mode = output->existed ? 0600 : 0666;
+    // An unnamed file takes a temporary name too before it replaces OUT: either way a signal must
+    // find that name to remove it.
+    CatchSignals();
     output->file = OpenUnnamedFile(output->folder, mode);
     if (output->file != kNoFile) {
         output->unnamed = true;
         return kExitDone;
     }
-    CatchSignals();
     HoldSignals(true);
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
@@ -196,6 +198,7 @@ bool NameTemporary(OutputFile* output)
         errno = error;
         return false;
     }
+    PublishTemporary(output->folder, output->tempName.c_str());
     output->tempPath = FolderOfPath(output->target) + output->tempName;
     output->unnamed = false;
     const bool closed = close(output->file) == 0;

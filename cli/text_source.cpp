@@ -1,9 +1,9 @@
 #include "cli/text_source.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "convert/dw_notation.h"
+#include "convert/dw_syntax.h"
 #include "convert/text_dw.h"
 #include "convert/utf16_dw.h"
 
@@ -101,23 +101,34 @@ bool ConvertCodePageText(TextSource* source, const char* data, size_t length, si
 
 }  // namespace
 
-bool BeginsWithDataLine(const Source& from, const char* data, size_t length)
+bool BeginsAsConvertedText(const Source& from, const char* data, size_t length, std::string* line)
 {
+    std::u16string units;
     if (from.kind != SourceKind::Decoder) {
-        return length >= 5 && std::memcmp(data, ".data", 5) == 0;
+        // Bytes widen one to one, and the code pages keep ASCII as it is.
+        units.assign(data, data + std::min(length, kDwNotationStartLength));
+        return BeginsAsDwNotation(units.data(), units.size(), line);
     }
-    const std::u16string dataLine = u".data";
-    // Five characters take at most a mark and ten bytes in any of the decoders' encodings.
-    const size_t taken = std::min<size_t>(length, 16);
+    // A byte at a time, so that a byte past the first line that is no character of the encoding
+    // does not hide the line.
     TextDecoder decoder;
     StartTextDecoder(&decoder, from.encoding);
-    char16_t units[MaxDecodedUnits(16)];
-    char16_t* end = DecodeTextBlock(&decoder, data, taken, units);
-    if (end != nullptr && taken == length) {
-        end = FinishTextDecoder(&decoder, end);
+    char16_t decoded[MaxDecodedUnits(1)];
+    size_t taken = 0;
+    for (; taken < length && units.size() < kDwNotationStartLength; ++taken) {
+        char16_t* end = DecodeTextBlock(&decoder, data + taken, 1, decoded);
+        if (end == nullptr) {
+            break;
+        }
+        units.append(decoded, end);
     }
-    return end != nullptr && static_cast<size_t>(end - units) >= dataLine.size() &&
-           std::equal(dataLine.begin(), dataLine.end(), units);
+    if (taken == length) {
+        char16_t* end = FinishTextDecoder(&decoder, decoded);
+        if (end != nullptr) {
+            units.append(decoded, end);
+        }
+    }
+    return BeginsAsDwNotation(units.data(), units.size(), line);
 }
 
 bool StartTextSource(const Source& from, DwItemStyle style, TextSource* source, std::string* why)

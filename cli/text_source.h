@@ -33,9 +33,10 @@ struct TextSource {
     int itemsOnLine = 0;
 };
 
-// Whether the text, read as --from names it, begins with ".data": a text already converted, also
-// when an editor saved it with a byte order mark or as UTF-16.
-bool BeginsWithDataLine(const Source& from, const char* data, size_t length);
+// Whether the text, read as --from names it, begins as DW notation does in some syntax: a text
+// already converted, also when an editor saved it with a byte order mark or as UTF-16. *line is
+// the line it begins with.
+bool BeginsAsConvertedText(const Source& from, const char* data, size_t length, std::string* line);
 // False, with the reason, when the system cannot decode the code page that --from names. The items
 // are written in the style given.
 bool StartTextSource(const Source& from, DwItemStyle style, TextSource* source, std::string* why);

@@ -94,6 +94,13 @@ if(NOT WIN32)
   target_link_libraries(refuse_unnamed_files PRIVATE ${CMAKE_DL_LIBS})
   target_compile_definitions(cli_tests PRIVATE TESSIVAR_REFUSE_UNNAMED_FILES="$<TARGET_FILE:refuse_unnamed_files>")
   add_dependencies(cli_tests refuse_unnamed_files)
+  # Preloaded into the converter, it sends SIGTERM while the finished file is being renamed and
+  # makes the rename fail.
+  add_library(interrupted_rename MODULE ${CMAKE_SOURCE_DIR}/tests/cli/interrupted_rename.c)
+  target_compile_options(interrupted_rename PRIVATE ${TESSIVAR_WARNINGS} -fno-sanitize=all)
+  target_link_options(interrupted_rename PRIVATE -fno-sanitize=all)
+  target_compile_definitions(cli_tests PRIVATE TESSIVAR_INTERRUPTED_RENAME="$<TARGET_FILE:interrupted_rename>")
+  add_dependencies(cli_tests interrupted_rename)
   gtest_discover_tests(cli_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endif()
 
@@ -119,6 +126,12 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
                    ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server> unprivileged)
   set_tests_properties(cli.windows_output.unprivileged PROPERTIES LABELS "wine;unprivileged" TIMEOUT 600)
+  # The converter's writes as the system sees them, in-process.
+  add_executable(cli_win_tests ${CMAKE_SOURCE_DIR}/tests/cli/file_io_test_win.cpp)
+  target_link_libraries(cli_win_tests PRIVATE tessivar_cli gtest_main)
+  target_compile_options(cli_win_tests PRIVATE ${TESSIVAR_WARNINGS})
+  target_link_options(cli_win_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+  gtest_discover_tests(cli_win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120 LABELS wine)
 endif()
 
 # `cmake --install` puts the converter and its manual page under the prefix.

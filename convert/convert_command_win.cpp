@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -25,19 +24,6 @@ const struct {
     {DwSyntax::Fasm, IDM_CONVERT_FOR_FASM, "For FASM"},
     {DwSyntax::Gas, IDM_CONVERT_FOR_GAS, "For GNU as"},
 };
-
-// Whether the text begins as Convert's output does in any syntax: with its data section's line
-// (".data", "section .data", FASM's "section '.data' ...").
-bool BeginsAsConverted(const std::u16string& text)
-{
-    for (const auto& each : kSyntaxes) {
-        const std::string header = MakeDwLabelLines(each.syntax, std::string());
-        const std::string firstLine = header.substr(0, header.find('\r'));
-        if (text.size() >= firstLine.size() && std::equal(firstLine.begin(), firstLine.end(), text.begin()))
-            return true;
-    }
-    return false;
-}
 }  // namespace
 
 int RunConvertCommand(HWND owner)
@@ -49,7 +35,7 @@ int RunConvertCommand(HWND owner)
         ShowSorryNotice(owner, "No text in edit window to process");
         return 0;
     }
-    if (BeginsAsConverted(text)) {
+    if (BeginsAsDwNotation(text.data(), text.size())) {
         ShowSorryNotice(owner, "Text has already been converted");
         return 0;
     }

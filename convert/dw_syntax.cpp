@@ -1,5 +1,6 @@
 #include "convert/dw_syntax.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "convert/x86_vectors.h"
@@ -73,6 +74,21 @@ std::string MakeDwLabelLines(DwSyntax syntax, const std::string& label)
     case DwSyntax::Gas: return ".data\r\n.balign 4\r\n" + label + ":\r\n";
     default: return ".data\r\nalign 4\r\n" + label + " \\\r\n";
     }
+}
+
+bool BeginsAsDwNotation(const char16_t* text, size_t length, std::string* line)
+{
+    for (DwSyntax each : {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas}) {
+        const std::string header = MakeDwLabelLines(each, std::string());
+        const std::string first = header.substr(0, header.find('\r'));
+        if (length >= first.size() && std::equal(first.begin(), first.end(), text)) {
+            if (line != nullptr) {
+                *line = first;
+            }
+            return true;
+        }
+    }
+    return false;
 }
 
 DwItemStyle ItemStyleOfDwSyntax(DwSyntax syntax)

@@ -26,6 +26,13 @@ DwItemStyle ItemStyleOfDwSyntax(DwSyntax syntax);
 
 // The data section's entry, the alignment and the label line, each ended by CR LF.
 std::string MakeDwLabelLines(DwSyntax syntax, const std::string& label);
+// Whether the text begins as the notation does in some syntax, with its data section's line
+// (".data", "section .data", FASM's "section '.data' ..."): a text converted already. *line, when
+// given, is the line it begins with. Both the program's Convert and the command line refuse such
+// a text.
+bool BeginsAsDwNotation(const char16_t* text, size_t length, std::string* line = nullptr);
+// The most characters of a text that BeginsAsDwNotation looks at.
+constexpr size_t kDwNotationStartLength = 39;
 // What opens a word line: "dw ", ".short " or, compact in FASM, "du ".
 const char* DwWordKeyword(DwSyntax syntax, bool compact);
 // After the two zero words and their line end: the length symbol when lengthName is not empty,

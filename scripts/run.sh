@@ -8,6 +8,19 @@
 # display of its own, saves a screenshot of the main window, closes it and says what to run next.
 set -eu
 cd "$(dirname "$0")/.."
+
+# The word quoted for the shell: between single quotes, a single quote in it written as '\''.
+quote() {
+  quoted=$(printf '%sx' "$1" | sed "s/'/'\\\\''/g")
+  printf "'%s'" "${quoted%x}"
+}
+
+# This command as it was given, to be printed for running it again from anywhere.
+asked="$(quote "$PWD/scripts/run.sh")"
+for word in "$@"; do
+  asked="$asked $(quote "$word")"
+done
+
 tree=win64
 if [ "${1:-}" = "--win32" ]; then
   tree=win32
@@ -27,5 +40,5 @@ scripts/with-display.sh scripts/screenshot.sh "build/$tree/wine-run.sh" "build/$
 cat <<MSG
 Tessivar started, drew its main window and closed again. Its picture: $PWD/$shot
 To run it headless for interactive use (drive it with xdotool, look at it with import):
-    xvfb-run -a -s "-screen 0 1280x1024x24" scripts/run.sh
+    xvfb-run -a -s "-screen 0 1280x1024x24" $asked
 MSG

@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/dw_notation.h"
@@ -87,6 +88,8 @@ TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
         {"converted, saved as UTF-16", "", std::string("\xFF\xFE.\0d\0a\0t\0a\0\r\0", 14), 1, "already been converted"},
         {"converted, read as UTF-16 BE", "--from utf-16be", std::string("\0.\0d\0a\0t\0a", 10), 1,
          "already been converted"},
+        {"converted for NASM, a byte that is not UTF-8 below", "", "section .data\r\n\xff", 1,
+         "already been converted (it begins with \"section .data\")"},
         {"label starting with a digit", "--label 1abc", "x", 2, "invalid label"},
         {"label with a space", "--label 'a b'", "x", 2, "invalid label"},
         {"label too long", "--label " + std::string(248, 'L'), "x", 2, "invalid label"},
@@ -129,13 +132,49 @@ TEST_F(CliTest, ForceDeclaresAnEmptyText)
     }
 }
 
-// The text as --from reads it decides, and only its first five characters.
+// The text as --from reads it decides, and only its first line.
 TEST_F(CliTest, ConvertsWhatOnlyLooksConvertedAsBytes)
 {
     for (const auto& [args, input] : std::vector<std::pair<std::string, std::string>>{
-             {"--from bytes", "\xEF\xBB\xBF.data"}, {"", " .data"}, {"", ".DATA"}, {"", ".dat"}}) {
+             {"--from bytes", "\xEF\xBB\xBF.data"}, {"", " .data"}, {"", ".DATA"}, {"", ".dat"},
+             {"", "section .dat"}, {"", "section '.data'"}, {"", "section .text"}, {"", "text\r\nsection .data"}}) {
         const CliResult result = RunCli(folder, args, input);
         EXPECT_EQ(result.status, 0) << args << " " << input << ": " << result.err;
+    }
+}
+
+std::string SavedAsUtf16Le(const std::string& ascii)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+// Its own output, in every syntax and form, also as an editor may have saved it, is refused as a
+// text converted already; --force converts it all the same.
+TEST_F(CliTest, RefusesItsOwnNotationInEverySyntax)
+{
+    for (const char* args : {"--syntax masm", "--syntax nasm", "--syntax nasm --compact --label msg --length msg_len",
+                             "--syntax fasm", "--syntax fasm --compact", "--syntax gas"}) {
+        const CliResult converted = RunCli(folder, args, "Hi\r\n");
+        ASSERT_EQ(converted.status, 0) << args << ": " << converted.err;
+        const std::string firstLine = converted.out.substr(0, converted.out.find('\r'));
+        const std::pair<const char*, std::string> saved[] = {{"as written", converted.out},
+                                                             {"with a UTF-8 mark", "\xEF\xBB\xBF" + converted.out},
+                                                             {"as UTF-16 LE", SavedAsUtf16Le(converted.out)}};
+        for (const auto& [how, notation] : saved) {
+            SCOPED_TRACE(std::string(args) + ", fed back " + how);
+            const CliResult again = RunCli(folder, "", notation);
+            EXPECT_EQ(again.status, 1) << "it wrote " << again.out.size() << " bytes: " << again.out.substr(0, 120);
+            EXPECT_NE(again.err.find("already been converted (it begins with \"" + firstLine + "\")"), std::string::npos)
+                << "it said: " << again.err;
+        }
+        const CliResult forced = RunCli(folder, "--force", converted.out);
+        EXPECT_EQ(forced.status, 0) << args << ": " << forced.err;
+        EXPECT_EQ(RunCli(folder, "--decode", forced.out).out, converted.out) << args;
     }
 }
 

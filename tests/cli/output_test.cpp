@@ -538,4 +538,71 @@ TEST_F(OutputTest, SignalLeavesNoTemporaryAndTheOldOutput)
     }
 }
 
+bool MakesUnnamedFiles(const std::string& folder)
+{
+    const int file = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (file < 0) {
+        return false;
+    }
+    close(file);
+    return true;
+}
+
+// Runs the converter with the libraries preloaded and its messages in the folder's stderr; returns
+// what waitpid says of it.
+int RunPreloaded(const std::string& folder, const std::string& preload, const std::string& out)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGTERM, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        setenv("LD_PRELOAD", preload.c_str(), 1);
+        // The sanitizer's runtime then no longer comes first, which it would refuse.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", ((options ? std::string(options) + ":" : "") + "verify_asan_link_order=0").c_str(), 1);
+        const int errors = open((folder + "/stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(errors, 2);
+        execl(TESSIVAR_CLI, TESSIVAR_CLI, "-o", out.c_str(), (folder + "/in.txt").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// SIGTERM comes while the whole result takes a temporary name and is renamed over OUT, and the
+// rename fails: the run ends by the signal, without its temporary file, and OUT is the old one.
+// Once with the unnamed file the file system makes here, once with a named one from the start.
+TEST_F(OutputTest, SignalWhileTheResultTakesOutsPlaceLeavesNoTemporary)
+{
+    const struct {
+        const char* name;
+        bool unnamed;
+        std::string preload;
+    } cases[] = {
+        {"unnamed temporary", true, TESSIVAR_INTERRUPTED_RENAME},
+        {"named temporary", false, std::string(TESSIVAR_INTERRUPTED_RENAME) + ":" + TESSIVAR_REFUSE_UNNAMED_FILES},
+    };
+    WriteFileBytes(At("in.txt"), kText);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.unnamed && !MakesUnnamedFiles(folder)) {
+            std::cout << "this file system makes no unnamed files: the case \"" << c.name << "\" is left out\n";
+            continue;
+        }
+        WriteFileBytes(At("out.asm"), "old output");
+        const int status = RunPreloaded(folder, c.preload, At("out.asm"));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            << "wait status " << status << ", said: " << ReadFileBytes(At("stderr"));
+        const std::vector<std::string> left = TemporaryFiles(folder);
+        EXPECT_TRUE(left.empty()) << "left behind: " << (left.empty() ? "" : left[0]);
+        EXPECT_EQ(ReadFileBytes(At("out.asm")), "old output");
+        for (const std::string& name : left) {
+            unlink(At(name).c_str());
+        }
+    }
+}
+
 }  // namespace

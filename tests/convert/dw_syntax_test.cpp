@@ -261,4 +261,24 @@ TEST(CountDwItems, CountsTheItemsOfEitherStyle)
     }
 }
 
+// What the converter writes in any syntax is taken for a converted text, by its first line alone;
+// that line cut short, or a text that only mentions it later, is not.
+TEST(BeginsAsDwNotation, KnowsTheFirstLineOfEverySyntax)
+{
+    for (DwSyntax syntax : {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas}) {
+        SCOPED_TRACE(NameOfDwSyntax(syntax));
+        const std::string written = ConvertUtf16ToDwNotation(u"Hi\r\n", syntax);
+        const std::u16string units(written.begin(), written.end());
+        const std::string firstLine = written.substr(0, written.find('\r'));
+        std::string line;
+        EXPECT_TRUE(BeginsAsDwNotation(units.data(), units.size(), &line)) << written;
+        EXPECT_EQ(line, firstLine);
+        EXPECT_LE(firstLine.size(), kDwNotationStartLength) << "the command line looks at fewer characters";
+        EXPECT_TRUE(BeginsAsDwNotation(units.data(), firstLine.size()));
+        EXPECT_FALSE(BeginsAsDwNotation(units.data(), firstLine.size() - 1));
+        const std::u16string below = u"text\r\n" + units;
+        EXPECT_FALSE(BeginsAsDwNotation(below.data(), below.size()));
+    }
+}
+
 }  // namespace
