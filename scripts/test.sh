@@ -30,7 +30,8 @@ if mount -t tmpfs -o size=64k tessivar-read-only "$read_only" 2>/dev/null; then
   printf 'the old text\n' > "$read_only/old.txt"
   mount -o remount,ro "$read_only" && export TESSIVAR_READ_ONLY_DIR="$read_only"
 fi
-ctest --preset native -j "$(nproc)" || status=1
+# This run installed the assemblers and FASM's emulator: their tests may not skip for want of them.
+TESSIVAR_ASSEMBLERS_INSTALLED=1 ctest --preset native -j "$(nproc)" || status=1
 # Each fuzz target from its corpus for a bounded time; any finding fails the run.
 scripts/fuzz.sh || status=1
 # Both Windows trees side by side; the slower, emulated one in two parts.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -96,10 +97,20 @@ bool MakesUnnamedFiles(const std::string& folder)
     return false;
 }
 
+// A fixed seed, so that a run of the suite tries the same interleavings every time;
+// TESSIVAR_TEST_SEED=N repeats a run, TESSIVAR_TEST_SEED=random draws a new seed, printed.
 unsigned SeedOfRun()
 {
     const char* given = std::getenv("TESSIVAR_TEST_SEED");
-    return given != nullptr ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    if (given == nullptr || *given == '\0') {
+        return 20261214;
+    }
+    if (std::string(given) == "random") {
+        const unsigned seed = std::random_device{}();
+        std::printf("concurrent output: seed %u\n", seed);
+        return seed;
+    }
+    return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
 }
 
 class ConcurrentOutputTest : public ::testing::TestWithParam<FileSystemCase> {

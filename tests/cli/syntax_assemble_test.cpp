@@ -199,6 +199,22 @@ Assembled AssembleWithFasm(const std::string& folder, const std::string& emulato
     return result;
 }
 
+// FASM runs under the emulator that scripts/setup-wine32.sh unpacks. Without it the FASM cases are
+// skipped, visibly; where the test run installed both (TESSIVAR_ASSEMBLERS_INSTALLED), a missing
+// one is a failure.
+void SkipOrFailWithoutFasm(const std::string& emulatorFolder)
+{
+    if (!emulatorFolder.empty() && FileExists("/usr/bin/fasm")) {
+        return;
+    }
+    const char* why = "no /usr/bin/fasm or no qemu-i386 from scripts/setup-wine32.sh";
+    if (std::getenv("TESSIVAR_ASSEMBLERS_INSTALLED") != nullptr) {
+        ADD_FAILURE() << "the test run installed FASM and its emulator, but there is " << why;
+        return;
+    }
+    GTEST_SKIP() << "fasm cases skipped: " << why;
+}
+
 class SyntaxAssembleTest : public ::testing::Test {
 protected:
     void SetUp() override { folder = MakeScratchFolder(); }
@@ -210,9 +226,6 @@ TEST_F(SyntaxAssembleTest, EveryAssemblerMakesTheTextsWordsAndLength)
 {
     const std::string emulatorFolder = FindEmulatorFolder();
     const bool fasmRuns = !emulatorFolder.empty() && FileExists("/usr/bin/fasm");
-    if (!fasmRuns) {
-        std::printf("fasm cases skipped: no /usr/bin/fasm or no qemu-i386 from scripts/setup-wine32.sh\n");
-    }
     struct Row {
         const char* syntax;
         const char* assembler;
@@ -248,6 +261,7 @@ TEST_F(SyntaxAssembleTest, EveryAssemblerMakesTheTextsWordsAndLength)
             EXPECT_EQ(assembled.code, LittleEndian32(static_cast<uint32_t>(text.units.size()))) << what;
         }
     }
+    SkipOrFailWithoutFasm(emulatorFolder);
 }
 
 std::vector<Assembled> AssembleInEvery(const std::string& folder, const std::string& syntax,
@@ -283,6 +297,7 @@ TEST_F(SyntaxAssembleTest, EveryAssemblerRefusesThePlaceholderUntilRenamed)
             EXPECT_EQ(assembled.failure, "") << syntax << ": renamed\n" << renamed;
         }
     }
+    SkipOrFailWithoutFasm(emulatorFolder);
 }
 
 // --decode reads back the plain form of every syntax, with and without the length symbol, as the
@@ -424,6 +439,7 @@ TEST_F(SyntaxAssembleTest, EveryAssemblerTakesTheLabelsItsRulesTake)
             }
         }
     }
+    SkipOrFailWithoutFasm(emulatorFolder);
 }
 
 // What an assembler said of a source, and the source's lines that its messages name.
@@ -632,8 +648,7 @@ TEST_F(SyntaxAssembleTest, EveryListedNameIsRefusedByItsAssembler)
     EXPECT_TRUE(taken.empty()) << "NASM and YASM take these names of NASM's lists: " << Joined(taken);
     const std::vector<LabelAssembler> fasm = LabelAssemblers("fasm", emulatorFolder);
     if (fasm.empty()) {
-        std::printf("fasm checks skipped: no /usr/bin/fasm or no qemu-i386 from scripts/setup-wine32.sh\n");
-        return;
+        return SkipOrFailWithoutFasm(emulatorFolder);
     }
     const NameLines fasmForms = NameLinesOf(folder, "fasm");
     std::vector<std::string> fasmNames = Listed(kFasmReservedWords);
@@ -730,6 +745,7 @@ TEST_F(SyntaxAssembleTest, EveryAssemblerTakesEveryNameItsRulesTake)
             }
         }
     }
+    SkipOrFailWithoutFasm(emulatorFolder);
 }
 
 }  // namespace

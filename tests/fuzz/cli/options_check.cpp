@@ -12,9 +12,24 @@
 
 namespace {
 
-// The rule as the manual gives it: letters, digits, _ @ $ ?, not a digit first, at most 247
-// characters, not ? or $ alone, not only @, and no reserved word or register in any letter case.
-bool FollowsLabelGrammar(const std::string& name)
+bool IsIn(const std::string& lower, const char* const* words, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (lower == words[i]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+#define IS_IN(lower, list) IsIn(lower, list, sizeof list / sizeof list[0])
+
+// The rules as the manual gives them, for each syntax: not a digit first, at most 247 characters,
+// not ? alone, no register and no word the syntax keeps, in any letter case. MASM: letters,
+// digits, _ @ $ ?, not $ alone, not only @. NASM: letters, digits, _ ?, and $ @ # ~ . after the
+// first, no __?NAME?__. FASM: letters, digits, _ @ ?, and $ . after the first, not only @. GNU
+// as: letters, digits, _, and $ . after the first.
+bool FollowsLabelGrammar(const std::string& name, DwSyntax syntax)
 {
     if (name.empty() || name.size() > 247 || name == "?" || name == "$") {
         return false;
@@ -25,23 +40,36 @@ bool FollowsLabelGrammar(const std::string& name)
         const unsigned char c = static_cast<unsigned char>(name[i]);
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         const bool digit = c >= '0' && c <= '9';
-        if (!letter && !(digit && i > 0) && c != '_' && c != '@' && c != '$' && c != '?') {
+        std::string allowed;
+        switch (syntax) {
+        case DwSyntax::Masm: allowed = "_@$?"; break;
+        case DwSyntax::Nasm: allowed = i == 0 ? "_?" : "_?$@#~."; break;
+        case DwSyntax::Fasm: allowed = i == 0 ? "_@?" : "_@?$."; break;
+        case DwSyntax::Gas: allowed = i == 0 ? "_" : "_$."; break;
+        }
+        if (!letter && !(digit && i > 0) && (c == 0 || allowed.find(static_cast<char>(c)) == std::string::npos)) {
             return false;
         }
         onlyAt = onlyAt && c == '@';
         lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }
-    for (const char* word : kReservedWords) {
-        if (lower == word) {
-            return false;
-        }
+    if (IS_IN(lower, kRegisterNames)) {
+        return false;
     }
-    for (const char* word : kRegisterNames) {
-        if (lower == word) {
-            return false;
-        }
+    switch (syntax) {
+    case DwSyntax::Masm: return !onlyAt && !IS_IN(lower, kReservedWords);
+    case DwSyntax::Nasm: {
+        const bool ownName = name.size() > 6 && name.compare(0, 3, "__?") == 0 &&
+                             name.compare(name.size() - 3, 3, "?__") == 0;
+        return !ownName && !IS_IN(lower, kReservedWords) && !IS_IN(lower, kNasmAndFasmWords) &&
+               !IS_IN(lower, kNasmReservedWords);
     }
-    return !onlyAt;
+    case DwSyntax::Fasm:
+        return !onlyAt && !IS_IN(lower, kReservedWords) && !IS_IN(lower, kNasmAndFasmWords) &&
+               !IS_IN(lower, kFasmReservedWords);
+    case DwSyntax::Gas: return true;
+    }
+    return false;
 }
 
 std::vector<std::string> SplitArguments(const std::string& data)
@@ -61,16 +89,23 @@ std::vector<std::string> SplitArguments(const std::string& data)
 std::string CheckOptions(const uint8_t* bytes, size_t size)
 {
     const std::string data(reinterpret_cast<const char*>(bytes), size);
-    if (IsUsableLabel(data) != FollowsLabelGrammar(data)) {
-        return "the label " + HexOf(data) + (IsUsableLabel(data) ? " is accepted" : " is refused") +
-               " against the rule";
+    for (DwSyntax syntax : {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas}) {
+        if (IsUsableLabel(data, syntax) != FollowsLabelGrammar(data, syntax)) {
+            return "the label " + HexOf(data) + (IsUsableLabel(data, syntax) ? " is accepted" : " is refused") +
+                   " against the rule of " + NameOfDwSyntax(syntax);
+        }
     }
     Options options;
     std::string message;
     const int status = ParseArguments(SplitArguments(data), &options, &message);
-    if (status == kExitDone && !FollowsLabelGrammar(options.label) && options.label != kDwPlaceholderLabel) {
+    if (status == kExitDone && options.label != kDwPlaceholderLabel &&
+        !FollowsLabelGrammar(options.label, options.syntax)) {
         return "the command line " + HexOf(data) + " gives the label " + HexOf(options.label) +
-               ", which the rule refuses";
+               ", which the rule of " + NameOfDwSyntax(options.syntax) + " refuses";
+    }
+    if (status == kExitDone && !options.lengthName.empty() && !FollowsLabelGrammar(options.lengthName, options.syntax)) {
+        return "the command line " + HexOf(data) + " gives the length name " + HexOf(options.lengthName) +
+               ", which the rule of " + NameOfDwSyntax(options.syntax) + " refuses";
     }
     if (status != kExitDone && message.empty()) {
         return "the command line " + HexOf(data) + " is refused without a message";
