@@ -95,8 +95,10 @@ std::wstring WidePathOf(const std::string& path)
 
 HANDLE OpenForReading(const std::wstring& path)
 {
-    return CreateFileW(LongPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared as the command-line converter shares its input: a file another program holds open
+    // for writing (a log being written, a file open in an editor) still opens.
+    return CreateFileW(LongPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 const DWORD kReadBlock = 1 << 20;

@@ -46,7 +46,8 @@ bool OpenFileIntoEditor(HWND owner, const std::string& path);
 bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::wstring& path);
 // Open from a path that came from outside the program (chosen in the Open dialog, dropped on the
 // window or named on the command line): relative to the current folder, and free to hold
-// characters outside the ANSI code page. The caption shows the full path.
+// characters outside the ANSI code page. The caption shows the full path. The file is shared for
+// reading, writing and deleting, so one that another program is writing still opens.
 bool OpenWidePathIntoEditor(HWND owner, const std::wstring& path);
 // Opens the first of `paths`; when there are more, a notice first says that only one file is
 // opened at a time. Returns whether the first was read whole.

@@ -321,6 +321,39 @@ TEST_F(FileCommandsTest, OpenThatCannotOpenTheFileChangesNothingAndSaysWhy)
     }
 }
 
+// Another program may hold the file open while it is opened here, for writing (a log being
+// written, a file open in another editor) or to rename or delete it: Open reads it all the same.
+TEST_F(FileCommandsTest, OpenReadsAFileThatAnotherHandleHoldsOpen)
+{
+    struct Case {
+        const char* what;
+        DWORD access;  // the other handle's
+        DWORD share;
+    };
+    const Case cases[] = {
+        {"held for writing", GENERIC_WRITE, FILE_SHARE_READ},
+        {"held for reading and writing, shared", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"held for deleting", DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathOf("held.txt");
+        WriteBytes(path, std::string("text held by another handle: ") + c.what);
+        HANDLE holder = CreateFileA(path.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        Notice notice;
+        ModalDriver driver;
+        const bool opened = OpenFileIntoEditor(mainWindow_, path);
+        CloseHandle(holder);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(driver.AllHandled()) << "a notice was shown";
+        EXPECT_EQ(GetEditorText(g_app.editor), std::string("text held by another handle: ") + c.what);
+        EXPECT_EQ(Caption(), path);
+        DeleteFileA(path.c_str());
+    }
+}
+
 // A named pipe delivers part of a text and then breaks, as a file whose read fails part-way does.
 // The editor keeps its text exactly, a NUL byte included, and its own undo history.
 TEST_F(FileCommandsTest, OpenWhoseReadFailsPartWayLeavesTheEditorAsItWas)
