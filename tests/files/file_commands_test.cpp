@@ -1199,10 +1199,11 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothing)
     }
 }
 
-// A name in scripts that the ANSI code page lacks (no code page holds Cyrillic, CJK and Latin-1
-// together; 1252 has only the last) goes through both dialogs whole: Save writes that file, not
-// one named with '?' or a look-alike, and asks before replacing it; Open reads it, and the
-// caption shows its real name.
+// A name in scripts that the ANSI code page lacks (no ANSI code page holds Cyrillic, CJK and
+// Latin-1 together; 1252 has only the last) goes through both dialogs whole: Save writes that
+// file, not one named with '?' or a look-alike, and asks before replacing it; Open reads it, and
+// the caption shows its real name. It runs under the launcher's code page 1252 only: under the
+// other code pages' locales, which this machine lacks, Wine cannot make file names outside ASCII.
 TEST_F(FileCommandsTest, DialogsKeepNamesOutsideTheCodePage)
 {
     const std::wstring name = L"\x0437\x0430\x043C\x0435\x0442\x043A\x0438-\x65E5\x672C-\x00EF.txt";
