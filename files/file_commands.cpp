@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <cstdio>
 #include <utility>
 
 #include "files/safe_replace_win.h"
@@ -14,33 +15,55 @@
 #include "state/app_state.h"
 
 namespace {
-const DWORD kPathBufferSize = 260;
 const DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;
 const DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES;
 
-// Both dialogs are the same request but for their flags and the platform call.
-std::string RunFileDialog(BOOL(WINAPI* showDialog)(LPOPENFILENAMEA), DWORD flags, HINSTANCE instance,
-                          HWND owner, const std::string& title, const std::string& filter,
-                          const std::string& initialFolder)
+std::wstring CurrentFolder()
 {
-    char currentFolder[kPathBufferSize] = {};
-    if (initialFolder.empty())
-        GetCurrentDirectoryA(kPathBufferSize, currentFolder);
+    std::wstring folder(kLongestPathBuffer, L'\0');
+    const DWORD length = GetCurrentDirectoryW(kLongestPathBuffer, &folder[0]);
+    folder.resize(length < kLongestPathBuffer ? length : 0);
+    return folder;
+}
 
-    char file[kPathBufferSize] = {};
-    OPENFILENAMEA request = {};
-    request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+// Both dialogs are the same request but for their flags and the platform call. The wide dialogs
+// hand back every character of the name, which the ANSI ones would pass through the code page.
+FileChoice RunFileDialog(BOOL(WINAPI* showDialog)(LPOPENFILENAMEW), DWORD flags, HINSTANCE instance, HWND owner,
+                         const std::wstring& title, const std::wstring& filter, const std::wstring& initialFolder,
+                         DWORD bufferSize)
+{
+    const std::wstring startFolder = initialFolder.empty() ? CurrentFolder() : initialFolder;
+    std::wstring file(bufferSize, L'\0');
+    OPENFILENAMEW request = {};
+    request.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     request.hwndOwner = owner;
     request.hInstance = instance;
     request.lpstrFilter = filter.c_str();
-    request.lpstrFile = file;
-    request.nMaxFile = kPathBufferSize;
-    request.lpstrInitialDir = initialFolder.empty() ? currentFolder : initialFolder.c_str();
+    request.lpstrFile = &file[0];
+    request.nMaxFile = bufferSize;
+    request.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
     request.lpstrTitle = title.c_str();
     request.Flags = flags;
-    if (!showDialog(&request))
-        return std::string();
-    return file;
+    FileChoice choice;
+    if (showDialog(&request))
+        choice.path = file.c_str();
+    else
+        choice.failure = CommDlgExtendedError();  // 0: the user cancelled
+    return choice;
+}
+
+// What CommDlgExtendedError's code means to the user.
+std::string DescribeDialogFailure(DWORD failure)
+{
+    switch (failure) {
+    case FNERR_BUFFERTOOSMALL: return "The chosen path is longer than the dialog can hand back.";
+    case FNERR_INVALIDFILENAME: return "The file name is not valid.";
+    case CDERR_MEMALLOCFAILURE:
+    case CDERR_MEMLOCKFAILURE:
+    case FNERR_SUBCLASSFAILURE: return "There is not enough memory.";
+    case CDERR_DIALOGFAILURE: return "The dialog could not be created.";
+    default: return "The dialog could not be used.";
+    }
 }
 
 void ShowFileFailure(HWND owner, const std::string& what, const std::string& path, DWORD error)
@@ -72,8 +95,10 @@ std::wstring WidePathOf(const std::string& path)
 
 HANDLE OpenForReading(const std::wstring& path)
 {
-    return CreateFileW(LongPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared as the command-line converter shares its input: a file another program holds open
+    // for writing (a log being written, a file open in an editor) still opens.
+    return CreateFileW(LongPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 const DWORD kReadBlock = 1 << 20;
@@ -152,35 +177,36 @@ void ShowSaveFailureWithTextKept(HWND owner, const std::string& path, DWORD erro
 }
 }  // namespace
 
-std::string MakeFileFilterText()
+std::wstring MakeFileFilterText()
 {
-    static const char filter[] =
-        "All Files\0*.*\0Txt Files\0*.txt\0Ini Files\0*.ini\0Assembler Files\0*.asm;*.inc\0";
-    return std::string(filter, sizeof filter);  // the array's own NUL closes the list
+    static const wchar_t filter[] =
+        L"All Files\0*.*\0Txt Files\0*.txt\0Ini Files\0*.ini\0Assembler Files\0*.asm;*.inc\0";
+    return std::wstring(filter, sizeof filter / sizeof filter[0]);  // the array's own NUL closes the list
 }
 
-std::string OpenFileDialog(HINSTANCE instance, HWND owner, const std::string& title,
-                           const std::string& filter, const std::string& initialFolder)
+FileChoice OpenFileDialog(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
+                          const std::wstring& initialFolder, DWORD bufferSize)
 {
-    return RunFileDialog(GetOpenFileNameA, kOpenFlags, instance, owner, title, filter, initialFolder);
+    return RunFileDialog(GetOpenFileNameW, kOpenFlags, instance, owner, title, filter, initialFolder, bufferSize);
 }
 
-std::string SaveFileDialog(HINSTANCE instance, HWND owner, const std::string& title,
-                           const std::string& filter, const std::string& initialFolder)
+FileChoice SaveFileDialog(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
+                          const std::wstring& initialFolder, DWORD bufferSize)
 {
-    return RunFileDialog(GetSaveFileNameA, kSaveFlags, instance, owner, title, filter, initialFolder);
+    return RunFileDialog(GetSaveFileNameW, kSaveFlags, instance, owner, title, filter, initialFolder, bufferSize);
+}
+
+void ReportDialogFailure(HWND owner, const std::string& dialog, const std::string& outcome, DWORD failure)
+{
+    char code[16] = {};
+    std::snprintf(code, sizeof code, "0x%04lX", static_cast<unsigned long>(failure));
+    ShowSorryNotice(owner, "The \"" + dialog + "\" dialog failed; " + outcome + ".\r\n\r\n" +
+                               DescribeDialogFailure(failure) + " (common dialog error " + code + ")");
 }
 
 bool OpenFileIntoEditor(HWND owner, const std::string& path)
 {
-    const std::wstring widePath = WidePathOf(path);
-    HANDLE file = OpenForReading(widePath);
-    if (file == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        ShowFileFailure(owner, "The file could not be opened:", path, error);
-        return false;
-    }
-    return ReadFileIntoEditor(owner, file, widePath);
+    return OpenWidePathIntoEditor(owner, WidePathOf(path));
 }
 
 bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::wstring& path)
@@ -241,6 +267,11 @@ bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths)
 
 bool SaveEditorToFile(HWND owner, const std::string& path)
 {
+    return SaveEditorToFile(owner, WidePathOf(path));
+}
+
+bool SaveEditorToFile(HWND owner, const std::wstring& path)
+{
     BeginProgress("Saving");
     std::string bytes;
     const std::u16string units = GetEditorUnicodeText(g_app.editor);
@@ -249,7 +280,7 @@ bool SaveEditorToFile(HWND owner, const std::string& path)
     // The text goes to a new file beside the target, which replaces the target only once every
     // byte is on disk: a failed save never leaves the old file cut short.
     SafeWrite write;
-    DWORD error = BeginSafeWrite(WidePathOf(path), &write);
+    DWORD error = BeginSafeWrite(path, &write);
     if (error == 0) {
         error = WriteWholeText(write.file, bytes);
         if (error == 0)
@@ -263,12 +294,12 @@ bool SaveEditorToFile(HWND owner, const std::string& path)
         return true;
     }
     if (!write.keptPath.empty())
-        ShowSaveFailureWithTextKept(owner, path, error, write.keptPath);
+        ShowSaveFailureWithTextKept(owner, NarrowPath(path), error, write.keptPath);
     else
         ShowFileFailure(owner,
                         write.existed ? "The file could not be saved; the old file is left as it was:"
                                       : "The file could not be saved; no file was created:",
-                        path, error);
+                        NarrowPath(path), error);
     return false;
 }
 
@@ -292,18 +323,24 @@ void SetFileEncoding(FileEncoding encoding)
 
 bool RunOpenCommand(HWND hwnd)
 {
-    std::string path = OpenFileDialog(g_app.instance, hwnd, "Open File", g_app.filterText, "");
-    if (path.empty())
+    const FileChoice choice = OpenFileDialog(g_app.instance, hwnd, L"Open File", g_app.filterText, L"");
+    if (choice.failure != 0)
+        ReportDialogFailure(hwnd, "Open File", "no file was opened", choice.failure);
+    else if (choice.path.empty())
         return false;
-    OpenFileIntoEditor(hwnd, path);
+    else
+        OpenWidePathIntoEditor(hwnd, choice.path);
     return true;
 }
 
 bool RunSaveCommand(HWND hwnd)
 {
-    std::string path = SaveFileDialog(g_app.instance, hwnd, "Save File As ...", g_app.filterText, "");
-    if (path.empty())
+    const FileChoice choice = SaveFileDialog(g_app.instance, hwnd, L"Save File As ...", g_app.filterText, L"");
+    if (choice.failure != 0)
+        ReportDialogFailure(hwnd, "Save File As ...", "nothing was saved", choice.failure);
+    else if (choice.path.empty())
         return false;
-    SaveEditorToFile(hwnd, path);
+    else
+        SaveEditorToFile(hwnd, choice.path);
     return true;
 }

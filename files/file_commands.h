@@ -11,16 +11,32 @@
 
 // "All Files", "Txt Files", "Ini Files", "Assembler Files" pairs, each part NUL-ended, closed by
 // one more NUL.
-std::string MakeFileFilterText();
+std::wstring MakeFileFilterText();
 
-std::string OpenFileDialog(HINSTANCE instance, HWND owner, const std::string& title,
-                           const std::string& filter, const std::string& initialFolder);
-std::string SaveFileDialog(HINSTANCE instance, HWND owner, const std::string& title,
-                           const std::string& filter, const std::string& initialFolder);
+// What a file dialog gave: the path chosen, with every character of its name; or no path, when
+// the user cancelled (failure 0) or the dialog failed (CommDlgExtendedError's code).
+struct FileChoice {
+    std::wstring path;
+    DWORD failure = 0;
+};
+
+// The longest path the wide file calls take, with its closing NUL.
+const DWORD kLongestPathBuffer = 32768;
+
+// The dialogs start in `initialFolder`, or in the current folder when it is empty, and hand back
+// a path of up to `bufferSize` characters with its NUL; a longer one fails the dialog.
+FileChoice OpenFileDialog(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
+                          const std::wstring& initialFolder, DWORD bufferSize = kLongestPathBuffer);
+FileChoice SaveFileDialog(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
+                          const std::wstring& initialFolder, DWORD bufferSize = kLongestPathBuffer);
+// A dialog that failed is not a cancel: the user asked for the command and is told in a notice
+// that `dialog` failed, the `outcome` ("nothing was saved") and the reason for `failure`.
+void ReportDialogFailure(HWND owner, const std::string& dialog, const std::string& outcome, DWORD failure);
 
 // The command bodies once a path is chosen. Each reports its own failure in a notice owned by
 // `owner`, leaving the editor, the caption and any existing file as they were, and returns
 // whether the whole file was read or written.
+// A path held in the ANSI code page: opened as OpenWidePathIntoEditor opens it.
 bool OpenFileIntoEditor(HWND owner, const std::string& path);
 // What every way of opening shares once the file is open: reads `file` whole, closes it, and
 // puts its text into the editor in the encoding the bytes show (files/text_encoding_win.h); the
@@ -28,15 +44,18 @@ bool OpenFileIntoEditor(HWND owner, const std::string& path);
 // replaced back. A read that fails part-way leaves the editor and what Undo would do as they
 // were, and says so, naming `path`.
 bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::wstring& path);
-// Open from a path that came from outside the program (dropped on the window or named on the
-// command line): relative to the current folder, and free to hold characters outside the ANSI
-// code page. The caption shows the full path.
+// Open from a path that came from outside the program (chosen in the Open dialog, dropped on the
+// window or named on the command line): relative to the current folder, and free to hold
+// characters outside the ANSI code page. The caption shows the full path. The file is shared for
+// reading, writing and deleting, so one that another program is writing still opens.
 bool OpenWidePathIntoEditor(HWND owner, const std::wstring& path);
 // Opens the first of `paths`; when there are more, a notice first says that only one file is
 // opened at a time. Returns whether the first was read whole.
 bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths);
 // Writes the editor's text in the encoding it was opened in, or in one that holds every
 // character of it, and names that encoding in the status bar (with the one it replaced).
+bool SaveEditorToFile(HWND owner, const std::wstring& path);
+// The same for a path held in the ANSI code page.
 bool SaveEditorToFile(HWND owner, const std::string& path);
 // A text no longer tied to a file (after Clear) has no encoding until it is saved.
 void ForgetFileEncoding();
@@ -46,6 +65,6 @@ void ShowPathInCaption(HWND owner, const std::wstring& path);
 void SetFileEncoding(FileEncoding encoding);
 
 // The commands. Each returns false when the dialog was cancelled (the window procedure then
-// returns 0 at once), true otherwise.
+// returns 0 at once), true otherwise; a dialog that failed is reported in a notice.
 bool RunOpenCommand(HWND hwnd);
 bool RunSaveCommand(HWND hwnd);

@@ -28,7 +28,7 @@ struct AppState {
     WORD horizontalPadding;     // InitApplication: 12
     HBITMAP toolbarBitmap;      // InitApplication: bitmap IDB_TOOLBAR
     HBITMAP bandBitmap;         // InitApplication: bitmap IDB_BAND stretched to 16 x 76
-    std::string filterText;     // InitApplication: MakeFileFilterText()
+    std::wstring filterText;    // InitApplication: MakeFileFilterText()
     std::string appTitle;       // AppMain: "Tessivar"
     HWND mainWindow;            // AppMain
     HMENU menu;                 // AppMain: menu IDM_MAIN

@@ -37,6 +37,15 @@ std::vector<std::string> FilterNames(HWND filterBox)
     return names;
 }
 
+// A path held in the ANSI code page, as the wide calls take it.
+std::wstring Wide(const std::string& path)
+{
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &wide[0], length);
+    return wide;
+}
+
 // A file's bytes, or no bytes and `exists` false.
 struct FileBytes {
     bool exists;
@@ -53,9 +62,9 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     ASSERT_EQ(written, bytes.size()) << path;
 }
 
-FileBytes ReadBytes(const std::string& path)
+FileBytes ReadBytes(const std::wstring& path)
 {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {false, ""};
@@ -66,6 +75,11 @@ FileBytes ReadBytes(const std::string& path)
         bytes.append(buffer, read);
     CloseHandle(file);
     return {true, bytes};
+}
+
+FileBytes ReadBytes(const std::string& path)
+{
+    return ReadBytes(Wide(path));
 }
 
 std::vector<std::string> ListFolder(const std::string& folder)
@@ -113,12 +127,18 @@ ModalDriver::Action RecordNotice(Notice& notice)
     };
 }
 
-ModalDriver::Action TypeNameAndPress(const std::string& name, int button)
+// Types `name` into the file name box, as the user would, in any script, and presses `button`.
+ModalDriver::Action TypeNameAndPress(const std::wstring& name, int button)
 {
     return [name, button](HWND dialog) {
-        SendMessageA(dialog, CDM_SETCONTROLTEXT, kFileNameBox, reinterpret_cast<LPARAM>(name.c_str()));
+        SetDlgItemTextW(dialog, kFileNameBox, name.c_str());
         CloseBoxWith(dialog, button);
     };
+}
+
+ModalDriver::Action TypeNameAndPress(const std::string& name, int button)
+{
+    return TypeNameAndPress(Wide(name), button);
 }
 
 // A top-level owner window with a rich edit child, standing in for the main window.
@@ -186,6 +206,14 @@ protected:
     }
 
     std::string Caption() const { return GetWindowTextString(mainWindow_); }
+
+    // The caption with every character, as the window holds it.
+    std::wstring WideCaption() const
+    {
+        wchar_t text[1024] = {};
+        DefWindowProcW(mainWindow_, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
 
     // The status bar's second part: the encoding of the text.
     std::string EncodingShown() const
@@ -290,6 +318,39 @@ TEST_F(FileCommandsTest, OpenThatCannotOpenTheFileChangesNothingAndSaysWhy)
         if (holder != INVALID_HANDLE_VALUE)
             CloseHandle(holder);
         holder = INVALID_HANDLE_VALUE;
+    }
+}
+
+// Another program may hold the file open while it is opened here, for writing (a log being
+// written, a file open in another editor) or to rename or delete it: Open reads it all the same.
+TEST_F(FileCommandsTest, OpenReadsAFileThatAnotherHandleHoldsOpen)
+{
+    struct Case {
+        const char* what;
+        DWORD access;  // the other handle's
+        DWORD share;
+    };
+    const Case cases[] = {
+        {"held for writing", GENERIC_WRITE, FILE_SHARE_READ},
+        {"held for reading and writing, shared", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
+        {"held for deleting", DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathOf("held.txt");
+        WriteBytes(path, std::string("text held by another handle: ") + c.what);
+        HANDLE holder = CreateFileA(path.c_str(), c.access, c.share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        Notice notice;
+        ModalDriver driver;
+        const bool opened = OpenFileIntoEditor(mainWindow_, path);
+        CloseHandle(holder);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(driver.AllHandled()) << "a notice was shown";
+        EXPECT_EQ(GetEditorText(g_app.editor), std::string("text held by another handle: ") + c.what);
+        EXPECT_EQ(Caption(), path);
+        DeleteFileA(path.c_str());
     }
 }
 
@@ -1100,9 +1161,10 @@ TEST_F(FileCommandsTest, OpenDialogStartsInTheCurrentFolder)
     ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
     ModalDriver driver;
     driver.Then(TypeNameAndPress("here.txt", IDOK));
-    std::string path = OpenFileDialog(g_app.instance, mainWindow_, "Open File", g_app.filterText, "");
+    const FileChoice choice = OpenFileDialog(g_app.instance, mainWindow_, L"Open File", g_app.filterText, L"");
     EXPECT_TRUE(driver.AllHandled());
-    EXPECT_EQ(path, PathOf("here.txt"));
+    EXPECT_TRUE(choice.path == Wide(PathOf("here.txt")));
+    EXPECT_EQ(choice.failure, 0u);
 }
 
 TEST_F(FileCommandsTest, OpenDialogAcceptsOnlyAnExistingFile)
@@ -1137,10 +1199,89 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothing)
     }
 }
 
+// A name in scripts that the ANSI code page lacks (no ANSI code page holds Cyrillic, CJK and
+// Latin-1 together; 1252 has only the last) goes through both dialogs whole: Save writes that
+// file, not one named with '?' or a look-alike, and asks before replacing it; Open reads it, and
+// the caption shows its real name. It runs under the launcher's code page 1252 only: under the
+// other code pages' locales, which this machine lacks, Wine cannot make file names outside ASCII.
+TEST_F(FileCommandsTest, DialogsKeepNamesOutsideTheCodePage)
+{
+    const std::wstring name = L"\x0437\x0430\x043C\x0435\x0442\x043A\x0438-\x65E5\x672C-\x00EF.txt";
+    const std::wstring path = Wide(folder_) + L"\\" + name;
+    for (const char* text : {"saved first", "saved over it"}) {
+        SCOPED_TRACE(text);
+        SetEditorText(g_app.editor, text);
+        const bool existed = ReadBytes(path).exists;
+        std::string prompt;
+        ModalDriver driver;
+        driver.Then(TypeNameAndPress(path, IDOK));
+        if (existed)
+            driver.Then([&](HWND box) {
+                prompt = MessageBoxText(box);
+                CloseBoxWith(box, IDYES);
+            });
+        EXPECT_TRUE(RunSaveCommand(mainWindow_));
+        EXPECT_TRUE(driver.AllHandled()) << "a notice or no overwrite prompt";
+        EXPECT_EQ(ReadBytes(path).bytes, text);
+        EXPECT_EQ(ListFolder(folder_).size(), 1u) << "another file was written";
+        EXPECT_EQ(prompt.empty(), !existed);
+    }
+
+    SetEditorText(g_app.editor, kPreviousText);
+    ModalDriver driver;
+    driver.Then(TypeNameAndPress(path, IDOK));
+    EXPECT_TRUE(RunOpenCommand(mainWindow_));
+    EXPECT_TRUE(driver.AllHandled()) << "a notice was shown";
+    EXPECT_EQ(GetEditorText(g_app.editor), "saved over it");
+    EXPECT_EQ(WideCaption(), path);
+    DeleteFileW(path.c_str());  // the ANSI calls that clear the folder cannot name it
+}
+
+// A dialog that fails hands back its reason instead of an empty choice taken for Cancel, and the
+// command says so in a notice. A buffer too small for the chosen path makes both dialogs fail.
+TEST_F(FileCommandsTest, DialogThatFailsIsReportedNotTakenForCancel)
+{
+    WriteBytes(PathOf("an existing name longer than the buffer.txt"), "on disk");
+    using ShowDialog = FileChoice (*)(HINSTANCE, HWND, const std::wstring&, const std::wstring&,
+                                      const std::wstring&, DWORD);
+    struct Case {
+        const char* dialog;
+        ShowDialog show;
+        const char* name;  // typed in the dialog
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"Open File", OpenFileDialog, "an existing name longer than the buffer.txt", "no file was opened"},
+        {"Save File As ...", SaveFileDialog, "a new name longer than the buffer.txt", "nothing was saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ModalDriver driver;
+        driver.Then(TypeNameAndPress(PathOf(c.name), IDOK));
+        const FileChoice choice =
+            c.show(g_app.instance, mainWindow_, Wide(c.dialog), g_app.filterText, Wide(folder_), 20);
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_TRUE(choice.path.empty());
+        EXPECT_EQ(choice.failure, static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+
+        Notice notice;
+        ModalDriver noticeDriver;
+        noticeDriver.Then(RecordNotice(notice));
+        ReportDialogFailure(mainWindow_, c.dialog, c.outcome, choice.failure);
+        EXPECT_TRUE(noticeDriver.AllHandled());
+        ExpectNothingChangedAndNotice(notice, "The \"" + std::string(c.dialog) + "\" dialog failed; " + c.outcome,
+                                      "longer than the dialog can hand back");
+        EXPECT_NE(notice.text.find("0x3003"), std::string::npos) << notice.text;
+        EXPECT_EQ(ListFolder(folder_), std::vector<std::string>{"an existing name longer than the buffer.txt"});
+    }
+}
+
 TEST(MakeFileFilterText, NamesFourFiltersWithTheirPatterns)
 {
-    const char expected[] = "All Files\0*.*\0Txt Files\0*.txt\0Ini Files\0*.ini\0Assembler Files\0*.asm;*.inc\0";
-    EXPECT_EQ(MakeFileFilterText(), std::string(expected, sizeof expected)) << Hex(MakeFileFilterText());
+    const wchar_t expected[] = L"All Files\0*.*\0Txt Files\0*.txt\0Ini Files\0*.ini\0Assembler Files\0*.asm;*.inc\0";
+    const std::wstring filter = MakeFileFilterText();
+    EXPECT_TRUE(filter == std::wstring(expected, sizeof expected / sizeof expected[0]))
+        << Hex(std::string(filter.begin(), filter.end()));
 }
 
 TEST_F(FileCommandsTest, SaveCommandOffersEveryFilterAndAddsNoExtensionWhicheverIsSelected)

@@ -456,13 +456,13 @@ TEST_F(MainWindow, FocusComesBackToTheEditorAfterEveryDialogAndNotice)
         {"Save dialog cancelled", 1020, "text", {[](HWND box) { CloseBoxWith(box, IDCANCEL); }}},
         {"Save over a file, confirmed", 1020, "text",
          {[&](HWND box) {
-              SendMessageA(box, CDM_SETCONTROLTEXT, 1148, reinterpret_cast<LPARAM>(existing.c_str()));
+              SetDlgItemTextA(box, 1148, existing.c_str());
               CloseBoxWith(box, IDOK);
           },
           [](HWND box) { CloseBoxWith(box, IDYES); }}},
         {"Open of a file", 1010, "text",
          {[&](HWND box) {
-             SendMessageA(box, CDM_SETCONTROLTEXT, 1148, reinterpret_cast<LPARAM>(existing.c_str()));
+             SetDlgItemTextA(box, 1148, existing.c_str());
              CloseBoxWith(box, IDOK);
          }}},
         {"Convert's notice", 52, "", {[](HWND box) { CloseBoxWith(box, IDOK); }}},

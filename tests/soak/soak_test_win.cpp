@@ -299,7 +299,7 @@ private:
             return false;
         }
         if (!cancel)
-            SendMessageA(dialog, CDM_SETCONTROLTEXT, kFileNameBox, reinterpret_cast<LPARAM>(name.c_str()));
+            SetDlgItemTextA(dialog, kFileNameBox, name.c_str());
         PostMessageA(dialog, WM_COMMAND, cancel ? IDCANCEL : IDOK, 0);
         return true;
     }
