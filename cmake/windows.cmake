@@ -58,7 +58,8 @@ add_test(NAME layers COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh)
 
 # Win32 tests: one exe per subsystem, each linking the program's code and its resources,
 # run in-process against real windows.
-add_library(win_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/win_test_support.cpp)
+add_library(win_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/win_test_support.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/support/allocation_ceiling.cpp)
 target_include_directories(win_test_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(win_test_support PUBLIC tessivar_app gtest)
 target_compile_options(win_test_support PRIVATE ${TESSIVAR_WARNINGS})
