@@ -1,7 +1,5 @@
 #include "about/about_dialog.h"
 
-#include <string>
-
 #include "resources/resource.h"
 #include "state/app_state.h"
 #include "tessivar_version.h"
@@ -10,18 +8,17 @@ namespace {
 const int kOkButton = 1000;
 const int kAboutText = 65000;
 
-std::string MakeAboutText()
-{
-    return "Tessivar " TESSIVAR_VERSION_TEXT "\r\n"
-           "Copyright (C) 2026 Tessivar developers\r\n"
-           "\r\n"
-           "This tool accepts ANSI plain text and converts it to 2 byte\r\n"
-           "UNICODE DW assembler notation.\r\n"
-           "\r\n"
-           "Either paste the text into the edit window or open an ANSI\r\n"
-           "text file then click on the convert toolbar button to convert\r\n"
-           "the text to DW notation.";
-}
+// A constant, so that the dialog procedure allocates nothing: no exception may leave it.
+const char kAboutBody[] =
+    "Tessivar " TESSIVAR_VERSION_TEXT "\r\n"
+    "Copyright (C) 2026 Tessivar developers\r\n"
+    "\r\n"
+    "This tool accepts ANSI plain text and converts it to 2 byte\r\n"
+    "UNICODE DW assembler notation.\r\n"
+    "\r\n"
+    "Either paste the text into the edit window or open an ANSI\r\n"
+    "text file then click on the convert toolbar button to convert\r\n"
+    "the text to DW notation.";
 }  // namespace
 
 void ShowAboutBox(HWND owner)
@@ -35,7 +32,7 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     // OK's plain click and SC_CLOSE close the box, and Esc (IDCANCEL) leaves it open.
     if (message == WM_INITDIALOG) {
         SetWindowTextA(dialog, "  About Tessivar");
-        SetWindowTextA(GetDlgItem(dialog, kAboutText), MakeAboutText().c_str());
+        SetWindowTextA(GetDlgItem(dialog, kAboutText), kAboutBody);
     } else if (message == WM_COMMAND) {
         if (static_cast<INT32>(wParam) == kOkButton)
             EndDialog(dialog, 0);

@@ -58,7 +58,8 @@ add_test(NAME layers COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh)
 
 # Win32 tests: one exe per subsystem, each linking the program's code and its resources,
 # run in-process against real windows.
-add_library(win_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/win_test_support.cpp)
+add_library(win_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/win_test_support.cpp
+                                    ${CMAKE_SOURCE_DIR}/tests/support/allocation_ceiling.cpp)
 target_include_directories(win_test_support PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(win_test_support PUBLIC tessivar_app gtest)
 target_compile_options(win_test_support PRIVATE ${TESSIVAR_WARNINGS})
@@ -139,6 +140,10 @@ add_test(NAME e2e.open-named-file
          COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/open_named_file_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
                  $<TARGET_FILE:tessivar> $<TARGET_FILE:e2e_probe> ${CMAKE_BINARY_DIR}/e2e-open-named-file)
 set_tests_properties(e2e.open-named-file PROPERTIES LABELS "wine;e2e" TIMEOUT 660 RUN_SERIAL TRUE)
+add_test(NAME e2e.open-too-large
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/open_too_large_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
+                 $<TARGET_FILE:tessivar> $<TARGET_FILE:e2e_probe> ${CMAKE_BINARY_DIR}/e2e-open-too-large)
+set_tests_properties(e2e.open-too-large PROPERTIES LABELS "wine;e2e" TIMEOUT 660 RUN_SERIAL TRUE)
 # The choice of Edit > Convert for is kept in the prefix's registry, which every test that starts
 # the real program reads: this one runs alone, and leaves no choice behind.
 add_test(NAME e2e.convert-for-restart

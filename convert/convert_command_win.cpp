@@ -39,9 +39,11 @@ int RunConvertCommand(HWND owner)
         ShowSorryNotice(owner, "Text has already been converted");
         return 0;
     }
-    BeginProgress("Converting");
-    const DWORD error = ReplaceEditorText(ConvertUtf16ToDwNotation(text, g_app.syntax));
-    EndProgress();
+    DWORD error = 0;
+    {
+        const ProgressScope progress("Converting");
+        error = ReplaceEditorText(ConvertUtf16ToDwNotation(text, g_app.syntax));
+    }
     if (error != 0) {
         ShowReplaceFailure(owner, error);
         return 0;

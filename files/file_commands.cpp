@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 
@@ -103,12 +104,36 @@ HANDLE OpenForReading(const std::wstring& path)
 
 const DWORD kReadBlock = 1 << 20;
 
+// The largest file Open reads. While it opens a file, the program holds the file's bytes, their
+// UTF-16 text (up to two bytes for each byte) and the editor's own copy of that text: five times
+// the file at least, and each of the first two in one piece of address space. A 32-bit process
+// has 2 GiB of address space for that and for its code, its heaps and its DLLs, which cut the rest
+// into pieces; at 256 MiB a file already takes 1.25 GiB of it, and a larger one cannot be counted
+// on to find its pieces. A 64-bit process has more address space than any machine has memory;
+// there the limit is the editor's and the code page calls', which count characters in 32 bits.
+// Below the limit a file can still need more memory than there is: Open then says so, and the
+// editor keeps its text.
+const uint64_t kLargestOpenedFile = sizeof(void*) == 4 ? uint64_t{256} << 20 : 0x7FFFFFFF;
+const char* const kLargestOpenedFileShown = sizeof(void*) == 4 ? "256 MiB" : "2 GiB less one byte";
+
+// Closes the file however the read ends, an allocation that fails part-way included.
+struct ClosesFile {
+    HANDLE file;
+    ~ClosesFile() { CloseHandle(file); }
+};
+
 // The whole of `file`, read before anything is decided: telling UTF-8 from ANSI takes every byte.
-DWORD ReadWholeFile(HANDLE file, std::string* bytes)
+// A file larger than kLargestOpenedFile is refused before it is read, and one that grows past it
+// while it is read is refused then: ERROR_FILE_TOO_LARGE, with the size seen in `size`.
+DWORD ReadWholeFile(HANDLE file, std::string* bytes, uint64_t* size)
 {
-    LARGE_INTEGER size = {};
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
-        bytes->reserve(static_cast<size_t>(size.QuadPart));
+    LARGE_INTEGER length = {};
+    if (GetFileSizeEx(file, &length) && length.QuadPart > 0) {
+        *size = static_cast<uint64_t>(length.QuadPart);
+        if (*size > kLargestOpenedFile)
+            return ERROR_FILE_TOO_LARGE;
+        bytes->reserve(static_cast<size_t>(*size));
+    }
     std::string block(kReadBlock, '\0');
     for (;;) {
         DWORD read = 0;
@@ -118,9 +143,21 @@ DWORD ReadWholeFile(HANDLE file, std::string* bytes)
         }
         if (read == 0)
             return 0;
+        if (bytes->size() + read > kLargestOpenedFile) {
+            *size = bytes->size() + read;
+            return ERROR_FILE_TOO_LARGE;
+        }
         bytes->append(block, 0, read);
     }
 }
+
+// What Open makes of a file: its text, decoded once, and what the program says of it.
+struct OpenedText {
+    std::u16string text;
+    FileEncoding encoding = FileEncoding::None;
+    bool changedBytes = false;  // ANSI bytes shown as other characters (see AnsiTextKeepsBytes)
+    uint64_t size = 0;          // the file's size, as far as it is known
+};
 
 DWORD WriteWholeText(HANDLE file, const std::string& bytes)
 {
@@ -142,24 +179,47 @@ DWORD WriteWholeText(HANDLE file, const std::string& bytes)
 
 // In a code page of two-byte characters (932 and its kin) a byte that starts no character, or a
 // pair the code page does not define, is read as a stand-in character, which Save would write.
-bool AnsiTextKeepsBytes(const std::wstring& text, const std::string& bytes)
+bool AnsiTextKeepsBytes(const std::u16string& text, const std::string& bytes)
 {
+    const wchar_t* units = reinterpret_cast<const wchar_t*>(text.data());
     const int length = static_cast<int>(text.size());
-    const int size = WideCharToMultiByte(CP_ACP, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    const int size = WideCharToMultiByte(CP_ACP, 0, units, length, nullptr, 0, nullptr, nullptr);
     if (size != static_cast<int>(bytes.size()))
         return false;
     std::string back(static_cast<size_t>(size), '\0');
     if (size > 0)
-        WideCharToMultiByte(CP_ACP, 0, text.data(), length, &back[0], size, nullptr, nullptr);
+        WideCharToMultiByte(CP_ACP, 0, units, length, &back[0], size, nullptr, nullptr);
     return back == bytes;
 }
 
-void ShowChangedBytesNotice(HWND owner, const std::string& path)
+// Reads `file` whole, closes it and decodes its bytes once. Returns 0 or the system's error.
+DWORD ReadFileText(HANDLE file, OpenedText* opened)
 {
-    ShowNotice(owner,
-               "Some bytes of this file are not characters of the ANSI code page " + std::to_string(GetACP()) +
-                   " and are shown as others; saving writes those others:\r\n" + path,
-               g_app.appTitle, MB_OK, IDI_APP);
+    std::string bytes;
+    DWORD error = 0;
+    {
+        const ClosesFile closes = {file};
+        error = ReadWholeFile(file, &bytes, &opened->size);
+    }
+    if (error != 0)
+        return error;
+    opened->size = bytes.size();
+    opened->encoding = DecodeOpenedFile(bytes, &opened->text);
+    opened->changedBytes = opened->encoding == FileEncoding::Ansi && !AnsiTextKeepsBytes(opened->text, bytes);
+    return 0;
+}
+
+std::string ChangedBytesNoticeText(const std::string& path)
+{
+    return "Some bytes of this file are not characters of the ANSI code page " + std::to_string(GetACP()) +
+           " and are shown as others; saving writes those others:\r\n" + path;
+}
+
+void ShowTooLargeNotice(HWND owner, const std::string& path, uint64_t size)
+{
+    ShowSorryNotice(owner, "The file is too large to open; the editor keeps its text:\r\n" + path + "\r\n\r\nIt holds " +
+                               std::to_string(size) + " bytes, and this program opens files of at most " +
+                               std::to_string(kLargestOpenedFile) + " bytes (" + kLargestOpenedFileShown + ").");
 }
 
 // The status bar's second part names the text's encoding.
@@ -211,33 +271,41 @@ bool OpenFileIntoEditor(HWND owner, const std::string& path)
 
 bool ReadFileIntoEditor(HWND owner, HANDLE file, const std::wstring& path)
 {
-    // The text goes into a new editor, so a read that fails part-way leaves the current one, its
-    // text and its undo history as they were.
-    BeginProgress("Opening");
-    std::u16string previous = GetEditorUnicodeText(g_app.editor);
-    std::string bytes;
-    DWORD error = ReadWholeFile(file, &bytes);
-    CloseHandle(file);
-    const FileEncoding encoding = DetectFileEncoding(bytes);
-    bool changedBytes = false;
-    if (error == 0) {
-        const std::wstring text = DecodeFileText(bytes, encoding);
-        changedBytes = encoding == FileEncoding::Ansi && !AnsiTextKeepsBytes(text, bytes);
-        bytes = std::string();
-        error = ReplaceEditorUnicodeText(std::u16string(text.begin(), text.end()));
+    OpenedText opened;
+    std::u16string previous;
+    // What the program keeps of an opened file is made before the editor takes its text, so that
+    // running out of memory leaves the editor and what Undo does as they were.
+    std::wstring openedPath;
+    std::string changedNotice;
+    DWORD error = 0;
+    {
+        const ProgressScope progress("Opening");
+        error = ReadFileText(file, &opened);
+        if (error == 0) {
+            openedPath = path;
+            if (opened.changedBytes)
+                changedNotice = ChangedBytesNoticeText(NarrowPath(path));
+            previous = GetEditorUnicodeText(g_app.editor);
+            // The text goes into a new editor, so a failure leaves the current one, its text and its
+            // undo history as they were.
+            error = ReplaceEditorUnicodeText(opened.text);
+        }
     }
-    EndProgress();
+    if (error == ERROR_FILE_TOO_LARGE) {
+        ShowTooLargeNotice(owner, NarrowPath(path), opened.size);
+        return false;
+    }
     if (error != 0) {
         ShowFileFailure(owner, "The file could not be read whole; the editor keeps its text:", NarrowPath(path),
                         error);
         return false;
     }
     RememberReplacement(Replacement::Open, std::move(previous));
-    SetFileEncoding(encoding);
-    g_app.openedPath = path;
+    SetFileEncoding(opened.encoding);
+    g_app.openedPath.swap(openedPath);
     ShowPathInCaption(owner, path);
-    if (changedBytes)
-        ShowChangedBytesNotice(owner, NarrowPath(path));
+    if (!changedNotice.empty())
+        ShowNotice(owner, changedNotice, g_app.appTitle, MB_OK, IDI_APP);
     return true;
 }
 
@@ -272,22 +340,24 @@ bool SaveEditorToFile(HWND owner, const std::string& path)
 
 bool SaveEditorToFile(HWND owner, const std::wstring& path)
 {
-    BeginProgress("Saving");
-    std::string bytes;
-    const std::u16string units = GetEditorUnicodeText(g_app.editor);
-    const FileEncoding encoding =
-        EncodeTextForSave(std::wstring(units.begin(), units.end()), g_app.fileEncoding, &bytes);
-    // The text goes to a new file beside the target, which replaces the target only once every
-    // byte is on disk: a failed save never leaves the old file cut short.
     SafeWrite write;
-    DWORD error = BeginSafeWrite(path, &write);
-    if (error == 0) {
-        error = WriteWholeText(write.file, bytes);
-        if (error == 0)
-            error = FinishSafeWrite(&write);
-        AbandonSafeWrite(&write);
+    FileEncoding encoding = FileEncoding::None;
+    DWORD error = 0;
+    {
+        const ProgressScope progress("Saving");
+        std::string bytes;
+        const std::u16string units = GetEditorUnicodeText(g_app.editor);
+        encoding = EncodeTextForSave(std::wstring(units.begin(), units.end()), g_app.fileEncoding, &bytes);
+        // The text goes to a new file beside the target, which replaces the target only once every
+        // byte is on disk: a failed save never leaves the old file cut short.
+        error = BeginSafeWrite(path, &write);
+        if (error == 0) {
+            error = WriteWholeText(write.file, bytes);
+            if (error == 0)
+                error = FinishSafeWrite(&write);
+            AbandonSafeWrite(&write);
+        }
     }
-    EndProgress();
     if (error == 0) {
         ShowFileEncoding(encoding, g_app.fileEncoding);
         g_app.fileEncoding = encoding;

@@ -1,6 +1,8 @@
 #include "files/safe_replace_win.h"
 
-#include <vector>
+#include <memory>
+#include <new>
+#include <utility>
 
 namespace {
 const wchar_t kLongPrefix[] = L"\\\\?\\";
@@ -96,12 +98,13 @@ DWORD CreateTemporaryBeside(SafeWrite* write)
         wchar_t name[40];
         wsprintfW(name, L".tessivar-%08lX-%lX.tmp", GetCurrentProcessId(),
                   static_cast<unsigned long>(InterlockedIncrement(&count)));
-        const std::wstring tempPath = folder + name;
+        std::wstring tempPath = folder + name;
         // Shared for deletion, so an interrupt can remove it while it is still open.
         write->file = CreateFileW(tempPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (write->file != INVALID_HANDLE_VALUE) {
-            write->tempPath = tempPath;
+            // Moved, not copied: once the file exists, nothing may fail before it is recorded.
+            write->tempPath = std::move(tempPath);
             return 0;
         }
         error = GetLastError();
@@ -155,18 +158,19 @@ DWORD WriteAll(HANDLE to, const char* data, DWORD length)
     return 0;
 }
 
-DWORD CopyAll(HANDLE from, HANDLE to)
+const DWORD kCopyBlock = 1 << 20;
+
+DWORD CopyAll(HANDLE from, HANDLE to, char* buffer)
 {
-    std::vector<char> buffer(1 << 20);
     for (;;) {
         DWORD read = 0;
-        if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+        if (!ReadFile(from, buffer, kCopyBlock, &read, nullptr)) {
             const DWORD error = GetLastError();
             return error;
         }
         if (read == 0)
             return 0;
-        const DWORD error = WriteAll(to, buffer.data(), read);
+        const DWORD error = WriteAll(to, buffer, read);
         if (error != 0)
             return error;
     }
@@ -178,6 +182,13 @@ DWORD CopyAll(HANDLE from, HANDLE to)
 // holding the complete result stays and `keptPath` names it.
 DWORD CopyBackInPlace(SafeWrite* write)
 {
+    // Taken first and without an exception, so that running out of memory is an error like any
+    // other: the temporary file is removed and the target untouched.
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBlock]);
+    if (buffer == nullptr) {
+        RemoveTemporary(write);
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
     const HANDLE from = CreateFileW(write->tempPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (from == INVALID_HANDLE_VALUE) {
@@ -193,7 +204,7 @@ DWORD CopyBackInPlace(SafeWrite* write)
         RemoveTemporary(write);
         return error;
     }
-    DWORD error = CopyAll(from, to);
+    DWORD error = CopyAll(from, to, buffer.get());
     if (error == 0 && !SetEndOfFile(to))
         error = GetLastError();
     if (error == 0 && !FlushFileBuffers(to))
@@ -202,7 +213,7 @@ DWORD CopyBackInPlace(SafeWrite* write)
         error = GetLastError();
     CloseHandle(from);
     if (error != 0) {
-        write->keptPath = write->tempPath;
+        write->keptPath.swap(write->tempPath);
         write->tempPath.clear();
         return error;
     }

@@ -1,5 +1,6 @@
 #include "files/text_encoding_win.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "convert/text_decode.h"
@@ -21,12 +22,22 @@ int CallLength(size_t length)
     return length > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(length);
 }
 
+// The decoders fill a std::wstring or the editor's std::u16string: on Windows both hold the same
+// 16-bit units.
+template <typename Text>
+void DecodeAnsi(const char* bytes, size_t length, Text* text)
+{
+    static_assert(sizeof(typename Text::value_type) == sizeof(wchar_t), "UTF-16 code units");
+    const int size = MultiByteToWideChar(CP_ACP, 0, bytes, CallLength(length), nullptr, 0);
+    text->assign(static_cast<size_t>(size > 0 ? size : 0), 0);
+    if (size > 0)
+        MultiByteToWideChar(CP_ACP, 0, bytes, CallLength(length), reinterpret_cast<wchar_t*>(&(*text)[0]), size);
+}
+
 std::wstring DecodeAnsi(const char* bytes, size_t length)
 {
-    const int size = MultiByteToWideChar(CP_ACP, 0, bytes, CallLength(length), nullptr, 0);
-    std::wstring text(static_cast<size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_ACP, 0, bytes, CallLength(length), &text[0], size);
+    std::wstring text;
+    DecodeAnsi(bytes, length, &text);
     return text;
 }
 
@@ -52,15 +63,23 @@ bool EncodeAnsi(const std::wstring& text, std::string* bytes)
     return !usedDefault && DecodeAnsi(bytes->data(), bytes->size()) == text;
 }
 
-std::wstring DecodeUtf16(const std::string& bytes, bool bigEndian)
+template <typename Text>
+void DecodeUtf16(const std::string& bytes, bool bigEndian, Text* text)
 {
-    std::wstring text;
-    text.reserve(bytes.size() / 2);
+    using Unit = typename Text::value_type;
+    text->clear();
+    text->reserve(bytes.size() / 2);
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
         const unsigned first = static_cast<unsigned char>(bytes[i]);
         const unsigned second = static_cast<unsigned char>(bytes[i + 1]);
-        text.push_back(static_cast<wchar_t>(bigEndian ? (first << 8 | second) : (second << 8 | first)));
+        text->push_back(static_cast<Unit>(bigEndian ? (first << 8 | second) : (second << 8 | first)));
     }
+}
+
+std::wstring DecodeUtf16(const std::string& bytes, bool bigEndian)
+{
+    std::wstring text;
+    DecodeUtf16(bytes, bigEndian, &text);
     return text;
 }
 
@@ -80,7 +99,11 @@ void EncodeUtf16(const std::wstring& text, bool bigEndian, std::string* bytes)
 // something else (ANSI bytes that happen to be UTF-8, a text that begins with U+FEFF).
 bool EncodeReadingBack(const std::wstring& text, FileEncoding encoding, std::string* bytes)
 {
-    return EncodeFileText(text, encoding, bytes) && DecodeFileText(*bytes, DetectFileEncoding(*bytes)) == text;
+    if (!EncodeFileText(text, encoding, bytes))
+        return false;
+    std::u16string back;
+    DecodeOpenedFile(*bytes, &back);
+    return back.size() == text.size() && std::equal(back.begin(), back.end(), text.begin());
 }
 }  // namespace
 
@@ -102,19 +125,26 @@ bool EncodeUtf8(const std::wstring& text, std::string* bytes)
 
 FileEncoding DetectFileEncoding(const std::string& bytes)
 {
-    std::wstring text;
-    bool multiByte = false;
-    if (StartsWith(bytes, kUtf8Mark, 3))
-        return DecodeUtf8(bytes.data() + 3, bytes.size() - 3, &text, &multiByte) ? FileEncoding::Utf8Bom
-                                                                                 : FileEncoding::Ansi;
+    std::u16string text;
+    return DecodeOpenedFile(bytes, &text);
+}
+
+FileEncoding DecodeOpenedFile(const std::string& bytes, std::u16string* text)
+{
+    if (StartsWith(bytes, kUtf8Mark, 3) && DecodeUtf8Text(bytes.data() + 3, bytes.size() - 3, text))
+        return FileEncoding::Utf8Bom;
     // An odd length is a file cut short: as ANSI bytes, its last byte is kept.
     const bool evenLength = bytes.size() % 2 == 0;
-    if (StartsWith(bytes, kUtf16LeMark, 2))
-        return evenLength ? FileEncoding::Utf16Le : FileEncoding::Ansi;
-    if (StartsWith(bytes, kUtf16BeMark, 2))
-        return evenLength ? FileEncoding::Utf16Be : FileEncoding::Ansi;
-    if (DecodeUtf8(bytes.data(), bytes.size(), &text, &multiByte) && multiByte)
+    const bool utf16Le = StartsWith(bytes, kUtf16LeMark, 2), utf16Be = StartsWith(bytes, kUtf16BeMark, 2);
+    if (evenLength && (utf16Le || utf16Be)) {
+        DecodeUtf16(bytes, utf16Be, text);
+        return utf16Be ? FileEncoding::Utf16Be : FileEncoding::Utf16Le;
+    }
+    // Plain ASCII is read as ANSI, as a text without a multi-byte sequence always was.
+    const bool multiByte = FindNonAsciiByte(bytes.data(), bytes.size()) < bytes.size();
+    if (multiByte && DecodeUtf8Text(bytes.data(), bytes.size(), text))
         return FileEncoding::Utf8;
+    DecodeAnsi(bytes.data(), bytes.size(), text);
     return FileEncoding::Ansi;
 }
 

@@ -17,6 +17,9 @@
 
 #include "state/app_state.h"
 
+// What Open makes of a file's bytes, decoded once: the encoding they show and, in `text`, their
+// text in it without the mark. Gives what DecodeFileText gives for DetectFileEncoding's choice.
+FileEncoding DecodeOpenedFile(const std::string& bytes, std::u16string* text);
 FileEncoding DetectFileEncoding(const std::string& bytes);
 // The text of `bytes` read in `encoding` (as DetectFileEncoding chose it), without the mark.
 std::wstring DecodeFileText(const std::string& bytes, FileEncoding encoding);

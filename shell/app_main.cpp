@@ -106,6 +106,24 @@ bool TakeCommandKey(const MSG& msg)
     }
     return false;
 }
+
+// The arguments of `commandLine` after the program's own name.
+std::vector<std::wstring> PathsAfterProgramName(LPCWSTR commandLine)
+{
+    std::vector<std::wstring> paths;
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(commandLine, &count);
+    if (arguments == nullptr)
+        return paths;
+    try {
+        paths.assign(arguments + (count > 0 ? 1 : 0), arguments + count);
+    } catch (...) {
+        LocalFree(arguments);
+        throw;
+    }
+    LocalFree(arguments);
+    return paths;
+}
 }  // namespace
 
 int AppMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int)
@@ -121,14 +139,10 @@ void OpenFileNamedOnCommandLine(HWND owner, LPCWSTR commandLine)
 {
     if (commandLine == nullptr)
         return;
-    int count = 0;
-    LPWSTR* arguments = CommandLineToArgvW(commandLine, &count);
-    if (arguments == nullptr)
-        return;
-    // The first argument is the program itself.
-    const std::vector<std::wstring> paths(arguments + (count > 0 ? 1 : 0), arguments + count);
-    LocalFree(arguments);
-    OpenFirstOfFiles(owner, paths);
+    RunStoppingOnMemoryFailure(owner, [=] {
+        OpenFirstOfFiles(owner, PathsAfterProgramName(commandLine));
+        return LRESULT{0};
+    });
 }
 
 void InitApplication()

@@ -39,13 +39,15 @@ bool CanRedoReplacement()
 // and Clear give the same text again when repeated.
 void UndoReplacement(HWND owner)
 {
-    BeginProgress("Undoing");
     std::u16string undone;
-    if (g_app.replacement == Replacement::Open)
-        undone = GetEditorUnicodeText(g_app.editor);
-    // The kept text stays kept until the editor has taken it.
-    const DWORD error = ReplaceEditorUnicodeText(g_app.replacedText);
-    EndProgress();
+    DWORD error = 0;
+    {
+        const ProgressScope progress("Undoing");
+        if (g_app.replacement == Replacement::Open)
+            undone = GetEditorUnicodeText(g_app.editor);
+        // The kept text stays kept until the editor has taken it.
+        error = ReplaceEditorUnicodeText(g_app.replacedText);
+    }
     if (error != 0) {
         ShowReplaceFailure(owner, error);
         return;
@@ -62,10 +64,13 @@ void UndoReplacement(HWND owner)
 
 void RedoOpen(HWND owner)
 {
-    BeginProgress("Redoing");
-    std::u16string previous = GetEditorUnicodeText(g_app.editor);
-    const DWORD error = ReplaceEditorUnicodeText(g_app.replacedText);
-    EndProgress();
+    std::u16string previous;
+    DWORD error = 0;
+    {
+        const ProgressScope progress("Redoing");
+        previous = GetEditorUnicodeText(g_app.editor);
+        error = ReplaceEditorUnicodeText(g_app.replacedText);
+    }
     if (error != 0) {
         ShowReplaceFailure(owner, error);
         return;
@@ -106,10 +111,13 @@ bool EditorHasSelection()
 
 void RunClearCommand(HWND owner)
 {
-    BeginProgress("Clearing");
-    std::u16string text = GetEditorUnicodeText(g_app.editor);
-    const DWORD error = StreamIntoNewEditor(nullptr);
-    EndProgress();
+    std::u16string text;
+    DWORD error = 0;
+    {
+        const ProgressScope progress("Clearing");
+        text = GetEditorUnicodeText(g_app.editor);
+        error = StreamIntoNewEditor(nullptr);
+    }
     if (error != 0) {
         ShowReplaceFailure(owner, error);
         return;
@@ -149,12 +157,14 @@ bool TakeUndoRedoKey(const MSG& msg)
 {
     if (msg.message != WM_KEYDOWN || msg.hwnd != g_app.editor || !IsKeyDown(VK_CONTROL) || IsKeyDown(VK_MENU))
         return false;
+    // As the menu's commands, through the window procedure, which ends a command that runs out of
+    // memory.
     if (msg.wParam == 'Z' && CanUndoReplacement()) {
-        UndoReplacement(g_app.mainWindow);
+        SendMessageA(g_app.mainWindow, WM_COMMAND, 2000, 0);
         return true;
     }
     if (msg.wParam == 'Y' && CanRedoReplacement()) {
-        RedoReplacement(g_app.mainWindow);
+        SendMessageA(g_app.mainWindow, WM_COMMAND, 2001, 0);
         return true;
     }
     return false;

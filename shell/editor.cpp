@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <exception>
 
 #include "shell/progress.h"
 #include "state/app_state.h"
@@ -49,10 +50,48 @@ DWORD CALLBACK StreamFromText(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* 
     return 0;
 }
 
-// Collects what the editor streams out, in bytes: a block may end inside a code unit.
-DWORD CALLBACK StreamToBytes(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read)
+// What the editor streams out as UTF-16 code units. A block may end inside a code unit, whose
+// first byte waits for the next block.
+struct UnitSink {
+    std::u16string* units;
+    unsigned char pending[2];
+    bool hasPending;
+    std::exception_ptr failure;  // what stopped the stream, to be thrown once the editor is out of it
+};
+
+void AppendBytes(UnitSink* sink, const unsigned char* bytes, size_t size)
 {
-    reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
+    size_t at = 0;
+    if (sink->hasPending && size > 0) {
+        sink->pending[1] = bytes[at++];
+        char16_t unit;
+        memcpy(&unit, sink->pending, 2);
+        sink->units->push_back(unit);
+        sink->hasPending = false;
+    }
+    const size_t count = (size - at) / 2;
+    const size_t old = sink->units->size();
+    sink->units->resize(old + count);
+    memcpy(&(*sink->units)[old], bytes + at, count * 2);
+    at += count * 2;
+    if (at < size) {
+        sink->pending[0] = bytes[at];
+        sink->hasPending = true;
+    }
+}
+
+// No exception may pass through the editor back to the caller: this code's frames are not the
+// only ones between them. A failure to grow the text stops the stream and is kept.
+DWORD CALLBACK StreamToUnits(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* read)
+{
+    UnitSink* sink = reinterpret_cast<UnitSink*>(cookie);
+    try {
+        AppendBytes(sink, buffer, static_cast<size_t>(size));
+    } catch (...) {
+        sink->failure = std::current_exception();
+        *read = 0;
+        return 1;
+    }
     *read = size;
     return 0;
 }
@@ -128,11 +167,17 @@ void SetEditorText(HWND editor, const std::string& text)
 
 std::u16string GetEditorUnicodeText(HWND editor)
 {
-    std::string bytes;
-    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&bytes), 0, StreamToBytes};
+    // Room for the whole text at once: grown block by block, the text would need up to twice
+    // its size while it is copied over.
+    GETTEXTLENGTHEX length = {GTL_USECRLF | GTL_PRECISE | GTL_NUMCHARS, 1200};
+    const LRESULT count = SendMessageW(editor, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
+    std::u16string units;
+    units.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+    UnitSink sink = {&units, {}, false, nullptr};
+    EDITSTREAM stream = {reinterpret_cast<DWORD_PTR>(&sink), 0, StreamToUnits};
     SendMessageW(editor, EM_STREAMOUT, SF_TEXT | SF_UNICODE, reinterpret_cast<LPARAM>(&stream));
-    std::u16string units(bytes.size() / 2, u'\0');
-    memcpy(&units[0], bytes.data(), units.size() * 2);
+    if (sink.failure)
+        std::rethrow_exception(sink.failure);
     return units;
 }
 

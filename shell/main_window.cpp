@@ -231,9 +231,8 @@ LRESULT MsgDropFiles(HWND hwnd, WPARAM wParam)
     OpenFirstOfFiles(hwnd, paths);
     return 0;
 }
-}  // namespace
 
-LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND) return MsgCommand(hwnd, message, wParam, lParam);
     if (message == WM_NOTIFY) return MsgNotify(hwnd, message, wParam, lParam);
@@ -252,6 +251,13 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_WINDOWPOSCHANGING) return MsgWindowPosChanging(hwnd, message, wParam, lParam);
     if (message == kApplySmallestSize) return MsgApplySmallestSize(hwnd);
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+}  // namespace
+
+// Every command from the menu, the toolbar, the keys or a drop comes through here.
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return RunStoppingOnMemoryFailure(hwnd, [=] { return HandleMessage(hwnd, message, wParam, lParam); });
 }
 
 void SelectAll(HWND editor)

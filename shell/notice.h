@@ -16,3 +16,10 @@ std::string DescribeSystemError(DWORD error);
 void ShowFailureNotice(HWND owner, const std::string& what, DWORD error);
 // A whole-text replacement failed and the editor keeps its text.
 void ShowReplaceFailure(HWND owner, DWORD error);
+
+// What stopped a command: std::bad_alloc, or std::length_error (a text longer than a string of
+// this process can be).
+enum class MemoryFailure { NotEnough, TooLong };
+// A command stopped by `failure`, having changed nothing: a sorry notice that names the reason.
+// It allocates nothing on the program's heap.
+void ShowOutOfMemoryNotice(HWND owner, MemoryFailure failure);

@@ -2,13 +2,13 @@
 
 #include <commctrl.h>
 
-#include <string>
+#include <cstdio>
 
 #include "state/app_state.h"
 
 namespace {
 struct ProgressState {
-    const char* label;  // null outside BeginProgress ... EndProgress
+    const char* label;  // null while no ProgressScope lives
     DWORD start;
     int shownPercent;  // -1 while no percentage is shown
     HCURSOR previousCursor;
@@ -18,10 +18,22 @@ ProgressState g_progress = {};
 // A message number nobody sends: asking for it takes nothing from the queue.
 const UINT kNoMessage = WM_APP + 0x3FFF;
 
-void SetStatusText(const std::string& text)
+void SetStatusText(const char* text)
 {
-    SendMessageA(g_app.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageA(g_app.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
     UpdateWindow(g_app.statusBar);
+}
+
+// The label, and the percentage unless it is negative. Written into a buffer of its own, as a
+// command may have run out of memory.
+void ShowLabel(int percent)
+{
+    char text[128];
+    if (percent < 0)
+        snprintf(text, sizeof text, "%s ...", g_progress.label);
+    else
+        snprintf(text, sizeof text, "%s ... %d%%", g_progress.label, percent);
+    SetStatusText(text);
 }
 
 // Wine copies what a window has painted to the screen when the thread next looks at its message
@@ -50,14 +62,9 @@ void DiscardInput()
         }
     }
 }
-
-std::string LabelText()
-{
-    return std::string(g_progress.label) + " ...";
-}
 }  // namespace
 
-void BeginProgress(const char* label)
+ProgressScope::ProgressScope(const char* label)
 {
     g_progress.label = label;
     g_progress.start = GetTickCount();
@@ -66,7 +73,7 @@ void BeginProgress(const char* label)
     // What a closed dialog uncovered is drawn before the window stops answering.
     if (g_app.mainWindow != nullptr)
         RedrawWindow(g_app.mainWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-    SetStatusText(LabelText());
+    ShowLabel(-1);
     ShowPaintedWindows();
 }
 
@@ -79,17 +86,17 @@ void ShowProgress(uint64_t done, uint64_t total)
     const int percent = static_cast<int>((done < total ? done : total) * 100 / total);
     if (percent >= 100) {
         if (g_progress.shownPercent >= 0)
-            SetStatusText(LabelText());
+            ShowLabel(-1);
         g_progress.shownPercent = -1;
         return;
     }
     if (percent == g_progress.shownPercent)
         return;
     g_progress.shownPercent = percent;
-    SetStatusText(LabelText() + " " + std::to_string(percent) + "%");
+    ShowLabel(percent);
 }
 
-void EndProgress()
+ProgressScope::~ProgressScope()
 {
     SetStatusText("");
     g_progress.shownPercent = -1;

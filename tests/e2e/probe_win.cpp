@@ -13,6 +13,7 @@
 //   probe caption OUTFILE            the main window's caption
 //   probe editor-text OUTFILE        the editor's text, its bytes as they are
 //   probe editor-length OUTFILE      the editor's text length in bytes, once the program answers
+//   probe wait-notice OUTFILE        waits for one of the program's sorry notices and writes its text
 // FILE and OUTFILE are Windows paths; OUTFILE is written only on success, since a program started
 // inside a Wine desktop does not hand its exit status back. Each wait fails after 120 s.
 #include <windows.h>
@@ -240,6 +241,13 @@ int WriteEditorLength(const char* path)
     std::fclose(out);
     return 0;
 }
+// The notices that say something could not be done are message boxes with this caption.
+int WaitForNotice(const char* path)
+{
+    HWND notice = WaitForWindow("#32770", "Sorry ....");
+    HWND text = notice ? GetDlgItem(notice, 0xFFFF) : nullptr;
+    return text && WriteLine(path, EditorText(text)) ? 0 : 1;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -263,6 +271,8 @@ int main(int argc, char** argv)
         return WriteEditorText(argv[2]);
     if (argc == 3 && command == "editor-length")
         return WriteEditorLength(argv[2]);
+    if (argc == 3 && command == "wait-notice")
+        return WaitForNotice(argv[2]);
     std::fprintf(stderr, "usage: probe geometry|wait-editor-focus|caption|editor-text|editor-length OUTFILE\n"
                          "       probe wait-title TITLE|wait-editor FILE|wait-clipboard FILE|wait-caption TEXT OUTFILE\n");
     return 2;

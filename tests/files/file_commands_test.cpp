@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -351,6 +352,49 @@ TEST_F(FileCommandsTest, OpenReadsAFileThatAnotherHandleHoldsOpen)
         EXPECT_EQ(GetEditorText(g_app.editor), std::string("text held by another handle: ") + c.what);
         EXPECT_EQ(Caption(), path);
         DeleteFileA(path.c_str());
+    }
+}
+
+// A file of `size` bytes that takes no room on the disk: all of it a hole.
+void MakeSparseFile(const std::string& path, uint64_t size)
+{
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << ": " << SystemText(GetLastError());
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    const bool made = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    ASSERT_TRUE(made) << path << ": " << SystemText(error);
+}
+
+// The 32-bit program cannot hold a file much above 256 MiB; the 64-bit one is limited by the
+// editor's 32-bit character counts.
+const uint64_t kLargestOpenedFile = sizeof(void*) == 4 ? uint64_t{256} << 20 : 0x7FFFFFFF;
+
+TEST_F(FileCommandsTest, OpenRefusesAFileLargerThanTheProcessCanHoldAndSaysHowLarge)
+{
+    const struct {
+        const char* what;
+        uint64_t size;
+    } cases[] = {
+        {"one byte over the limit", kLargestOpenedFile + 1},
+        {"a size that 32 bits do not hold", (uint64_t{1} << 32) + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathOf("large.txt");
+        MakeSparseFile(path, c.size);
+        Notice notice;
+        ModalDriver driver;
+        driver.Then(RecordNotice(notice));
+        EXPECT_FALSE(OpenFileIntoEditor(mainWindow_, path));
+        EXPECT_TRUE(driver.AllHandled());
+        ExpectNothingChangedAndNotice(notice, path, "too large to open");
+        EXPECT_NE(notice.text.find("It holds " + std::to_string(c.size) + " bytes"), std::string::npos) << notice.text;
+        EXPECT_NE(notice.text.find("at most " + std::to_string(kLargestOpenedFile) + " bytes"), std::string::npos)
+            << notice.text;
+        EXPECT_TRUE(DeleteFileA(path.c_str())) << "the file is still open: " << SystemText(GetLastError());
     }
 }
 

@@ -102,6 +102,10 @@ TEST(TextEncodingUnicode, OpenReadsTheMarkAndValidUtf8AndTakesEverythingElseAsAn
             EXPECT_EQ(Units(DecodeFileText(c.bytes, encoding)), Units(DecodeFileText(c.bytes, FileEncoding::None)));
         else
             EXPECT_EQ(Units(DecodeFileText(c.bytes, encoding)), Units(c.text));
+        // Open decodes once, to the same text.
+        std::u16string opened;
+        EXPECT_EQ(Name(DecodeOpenedFile(c.bytes, &opened)), Name(c.encoding));
+        EXPECT_EQ(Units(std::wstring(opened.begin(), opened.end())), Units(DecodeFileText(c.bytes, encoding)));
     }
 }
 

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "files/file_commands.h"
+#include "shell/app_main.h"
 #include "shell/editor.h"
 #include "state/app_state.h"
+#include "tests/support/allocation_ceiling.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
 
@@ -499,6 +502,190 @@ TEST_F(MainWindow, DestroyPostsQuitWithCodeZeroAndAnswersZero)
     MSG quit = {};
     ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(quit.wParam, 0u);
+}
+
+// --- Running out of memory ------------------------------------------------------------------
+
+// ASCII lines of at least `bytes` bytes.
+std::string LinesOf(size_t bytes, const char* words)
+{
+    std::string text;
+    for (int line = 0; text.size() < bytes; ++line)
+        text += "line " + std::to_string(line) + " " + words + "\r\n";
+    return text;
+}
+
+void CALLBACK EndTheLoopThatWaitsInVain(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    PostQuitMessage(0);
+}
+
+// `key` pressed with Ctrl in the editor through the program's message loop, a key typed after it
+// while the command runs. The notice the command ends with ends the loop; should none come, a
+// timer does, after the notice's own fallback.
+void PressWithControlAndTypeOn(char key)
+{
+    const UINT_PTR fallback = SetTimer(nullptr, 0, 65000, EndTheLoopThatWaitsInVain);
+    HeldKeys held({VK_CONTROL});
+    PostMessageA(g_app.editor, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    PostMessageA(g_app.editor, WM_CHAR, 'x', 1);
+    RunMessageLoop();
+    KillTimer(nullptr, fallback);
+}
+
+// A press of a toolbar button as the mouse gives it.
+void ClickButton(int index)
+{
+    RECT button;
+    SendMessageA(g_app.toolbar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button));
+    const LPARAM centre = MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    SendMessageA(g_app.toolbar, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    SendMessageA(g_app.toolbar, WM_LBUTTONUP, 0, centre);
+}
+
+std::string StatusText()
+{
+    char text[256] = {};
+    SendMessageA(g_app.statusBar, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The running program with a scratch folder holding a file to open; each command runs under an
+// allocation ceiling that stands for a process whose memory cannot hold what the command needs.
+class CommandOutOfMemory : public RunningApp {
+protected:
+    void SetUp() override
+    {
+        RunningApp::SetUp();
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        // Wine gives processes the same few ids again: the time keeps a run's folder apart from
+        // what an earlier run that died left behind.
+        folder_ = std::wstring(temp) + L"tessivar-memory-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(GetTickCount());
+        ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr)) << SystemText(GetLastError());
+        HANDLE file = CreateFileW(FilePath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << SystemText(GetLastError());
+        DWORD written = 0;
+        WriteFile(file, FileText().data(), static_cast<DWORD>(FileText().size()), &written, nullptr);
+        CloseHandle(file);
+        ASSERT_EQ(written, FileText().size());
+    }
+    void TearDown() override
+    {
+        // The file cannot be removed while a command that stopped holds it open.
+        EXPECT_TRUE(DeleteFileW(FilePath().c_str())) << SystemText(GetLastError());
+        EXPECT_TRUE(RemoveDirectoryW(folder_.c_str())) << "left in the folder: " << SystemText(GetLastError());
+        RunningApp::TearDown();
+    }
+
+public:
+    std::wstring FilePath() const { return folder_ + L"\\notes.txt"; }
+    std::wstring SavedPath() const { return folder_ + L"\\saved.txt"; }
+    static const std::string& FileText()
+    {
+        static const std::string text = LinesOf(40000, "of the file to open");
+        return text;
+    }
+
+protected:
+    std::wstring folder_;
+};
+
+ModalDriver::Action TypePathAndPressOk(const std::wstring& path)
+{
+    return [path](HWND dialog) {
+        SendMessageA(dialog, CDM_SETCONTROLTEXT, 1148, reinterpret_cast<LPARAM>(Narrow(path).c_str()));
+        CloseBoxWith(dialog, IDOK);
+    };
+}
+
+TEST_F(CommandOutOfMemory, EveryWayOfGivingACommandEndsWithANoticeAndTheEditorAsItWas)
+{
+    // The editor's text takes 40 KB as UTF-16 and its notation more than 80 KB: under a ceiling of
+    // 64 KiB it can be read but not converted, under 16 KiB not even read.
+    const std::string typed = LinesOf(20000, "of the text typed before");
+    const struct {
+        const char* way;
+        std::function<void(CommandOutOfMemory*)> prepare;  // the editor's text before the ceiling
+        std::function<void(CommandOutOfMemory*)> run;      // the command as the user gives it
+        const wchar_t* dialogName;  // the name typed in the file dialog it shows first, or none
+        bool byKey;                 // given by a key, which types another key while it runs
+        size_t ceiling;
+        AllocationCeiling::Failure failure;
+    } cases[] = {
+        {"Convert from the toolbar: a text whose notation the process cannot hold", nullptr,
+         [](CommandOutOfMemory*) { ClickButton(2); }, nullptr, false, 64 << 10, AllocationCeiling::BadAlloc},
+        {"Clear from the toolbar", nullptr, [](CommandOutOfMemory*) { ClickButton(0); }, nullptr, false, 16 << 10,
+         AllocationCeiling::LengthError},
+        {"Open from the menu", nullptr, [](CommandOutOfMemory*) { Command(1010); }, L"notes.txt", false, 16 << 10,
+         AllocationCeiling::BadAlloc},
+        {"Open of a dropped file", nullptr,
+         [](CommandOutOfMemory* test) {
+             SendMessageA(g_app.mainWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({test->FilePath()}, true)),
+                          0);
+         },
+         nullptr, false, 16 << 10, AllocationCeiling::LengthError},
+        {"Open of the file named at start-up", nullptr,
+         [](CommandOutOfMemory* test) {
+             OpenFileNamedOnCommandLine(g_app.mainWindow, (L"tessivar.exe \"" + test->FilePath() + L"\"").c_str());
+         },
+         nullptr, false, 16 << 10, AllocationCeiling::BadAlloc},
+        {"Undo of an Open with Ctrl+Z",
+         [](CommandOutOfMemory* test) { ASSERT_TRUE(OpenWidePathIntoEditor(g_app.mainWindow, test->FilePath())); },
+         [](CommandOutOfMemory*) { PressWithControlAndTypeOn('Z'); }, nullptr, true, 16 << 10,
+         AllocationCeiling::LengthError},
+        {"Save from the menu", nullptr, [](CommandOutOfMemory*) { Command(1020); }, L"saved.txt", false, 16 << 10,
+         AllocationCeiling::BadAlloc},
+    };
+    const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW), wait = LoadCursorA(nullptr, IDC_WAIT);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        SetEditor(typed);
+        if (c.prepare)
+            c.prepare(this);
+        const HWND editor = g_app.editor;
+        const std::string text = EditorText();
+        const Replacement replacement = g_app.replacement;
+        const std::u16string replacedText = g_app.replacedText;
+        SetCursor(arrow);
+
+        std::string notice = "<none>";
+        ModalDriver driver;
+        if (c.dialogName != nullptr)
+            driver.Then(TypePathAndPressOk(folder_ + L"\\" + c.dialogName));
+        driver.Then([&](HWND box) {
+            notice = MessageBoxText(box);
+            CloseBoxWith(box, IDOK);
+            PostQuitMessage(0);  // ends the message loop that a key went through
+        });
+        // A key typed while the command runs. A dialog's own loop would take it before the command.
+        if (c.dialogName == nullptr && !c.byKey)
+            PostMessageA(g_app.editor, WM_CHAR, 'x', 1);
+        int refused = 0;
+        {
+            const AllocationCeiling ceiling(c.ceiling, c.failure);
+            c.run(this);
+            refused = ceiling.Refused();
+        }
+        MSG quit;
+        PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+
+        EXPECT_TRUE(driver.AllHandled()) << "notices: " << driver.Handled() << ", strays: " << driver.Strays();
+        EXPECT_GT(refused, 0) << "no allocation was refused";
+        const char* reason = c.failure == AllocationCeiling::BadAlloc ? "not enough memory" : "longer than this program";
+        EXPECT_NE(notice.find(reason), std::string::npos) << notice;
+        EXPECT_EQ(g_app.editor, editor) << "the editor was replaced";
+        EXPECT_TRUE(EditorText() == text) << "the editor holds: " << EditorText().substr(0, 200);
+        EXPECT_EQ(g_app.replacement, replacement);
+        EXPECT_TRUE(g_app.replacedText == replacedText) << "what Undo would do has changed";
+        EXPECT_EQ(StatusText(), "") << "the progress display stayed";
+        EXPECT_NE(GetCursor(), wait) << "the wait cursor stayed";
+        MSG key;
+        EXPECT_FALSE(PeekMessageA(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) << "key " << key.message;
+        EXPECT_EQ(GetFileAttributesW(SavedPath().c_str()), INVALID_FILE_ATTRIBUTES) << "a file was saved";
+    }
 }
 
 }  // namespace

@@ -37,15 +37,6 @@ std::string PlainText()
     return bytes + "\r\nlast line without a line end";
 }
 
-std::string Narrow(const std::wstring& text)
-{
-    int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
-    narrow.resize(static_cast<size_t>(size - 1));
-    return narrow;
-}
-
 // The caption as the title bar draws it. GetWindowTextW would ask the window's own ANSI
 // procedure, which hands the text back through the code page.
 std::wstring CaptionOf(HWND hwnd)
@@ -63,31 +54,6 @@ void WriteBytes(const std::wstring& path, const std::string& bytes)
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
     ASSERT_EQ(written, bytes.size());
-}
-
-// A drop as the shell hands it over: a DROPFILES header, then the NUL-ended paths, then one more
-// NUL; in UTF-16 or, from older drop sources, in the ANSI code page.
-HDROP MakeDrop(const std::vector<std::wstring>& paths, bool wide)
-{
-    std::wstring list;
-    for (const std::wstring& path : paths)
-        list += path + L'\0';
-    list += L'\0';
-    std::string bytes;
-    if (wide)
-        bytes.assign(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(wchar_t));
-    else
-        for (const std::wstring& path : paths)
-            bytes += Narrow(path) + '\0';
-    if (!wide)
-        bytes += '\0';
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + bytes.size());
-    DROPFILES* header = static_cast<DROPFILES*>(GlobalLock(memory));
-    header->pFiles = sizeof(DROPFILES);
-    header->fWide = wide;
-    std::memcpy(header + 1, bytes.data(), bytes.size());
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
 }
 
 // What a notice showed, read while it was open.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -209,4 +212,36 @@ bool HeldKeys::AllAre(bool down) const
         if (down ? !IsDown(key) : !IsUp(key))
             return false;
     return true;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    int size = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
+    narrow.resize(static_cast<size_t>(size - 1));
+    return narrow;
+}
+
+HDROP MakeDrop(const std::vector<std::wstring>& paths, bool wide)
+{
+    std::wstring list;
+    for (const std::wstring& path : paths)
+        list += path + L'\0';
+    list += L'\0';
+    std::string bytes;
+    if (wide)
+        bytes.assign(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(wchar_t));
+    else
+        for (const std::wstring& path : paths)
+            bytes += Narrow(path) + '\0';
+    if (!wide)
+        bytes += '\0';
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + bytes.size());
+    DROPFILES* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = wide;
+    std::memcpy(header + 1, bytes.data(), bytes.size());
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
 }

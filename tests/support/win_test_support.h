@@ -16,6 +16,11 @@ std::string SystemText(DWORD error);
 std::string Hex(const std::string& bytes);
 // UTF-16 code units in decimal, for a failure message.
 std::string Decimal(const std::u16string& units);
+// `text` through the ANSI code page.
+std::string Narrow(const std::wstring& text);
+// A drop as the shell hands it over: a DROPFILES header, then the NUL-ended paths, then one more
+// NUL; in UTF-16 or, from older drop sources, in the ANSI code page. WM_DROPFILES frees it.
+HDROP MakeDrop(const std::vector<std::wstring>& paths, bool wide);
 // Visible, enabled dialog-class ("#32770") top-level windows of this thread, newest last.
 std::vector<HWND> FindThreadDialogs();
 // Processes this thread's messages for about `milliseconds`.
