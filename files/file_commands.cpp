@@ -19,11 +19,18 @@ namespace {
 const DWORD kOpenFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;
 const DWORD kSaveFlags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES;
 
+// The dialogs need nothing from the heap but their small texts, so that a command can still show
+// one, and fail later with a notice, when memory is short.
+wchar_t g_chosenPath[kLongestPathBuffer];
+
 std::wstring CurrentFolder()
 {
-    std::wstring folder(kLongestPathBuffer, L'\0');
-    const DWORD length = GetCurrentDirectoryW(kLongestPathBuffer, &folder[0]);
-    folder.resize(length < kLongestPathBuffer ? length : 0);
+    const DWORD size = GetCurrentDirectoryW(0, nullptr);
+    if (size == 0)
+        return std::wstring();
+    std::wstring folder(size, L'\0');
+    const DWORD length = GetCurrentDirectoryW(size, &folder[0]);
+    folder.resize(length < size ? length : 0);
     return folder;
 }
 
@@ -34,20 +41,20 @@ FileChoice RunFileDialog(BOOL(WINAPI* showDialog)(LPOPENFILENAMEW), DWORD flags,
                          DWORD bufferSize)
 {
     const std::wstring startFolder = initialFolder.empty() ? CurrentFolder() : initialFolder;
-    std::wstring file(bufferSize, L'\0');
+    g_chosenPath[0] = L'\0';
     OPENFILENAMEW request = {};
     request.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     request.hwndOwner = owner;
     request.hInstance = instance;
     request.lpstrFilter = filter.c_str();
-    request.lpstrFile = &file[0];
-    request.nMaxFile = bufferSize;
+    request.lpstrFile = g_chosenPath;
+    request.nMaxFile = bufferSize < kLongestPathBuffer ? bufferSize : kLongestPathBuffer;
     request.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
     request.lpstrTitle = title.c_str();
     request.Flags = flags;
     FileChoice choice;
     if (showDialog(&request))
-        choice.path = file.c_str();
+        choice.path = g_chosenPath;
     else
         choice.failure = CommDlgExtendedError();  // 0: the user cancelled
     return choice;

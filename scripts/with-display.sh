@@ -4,6 +4,9 @@
 # (-displayfd), so displays started at the same time never race for one number.
 set -eu
 work=$(mktemp -d)
+# The file exists before Xvfb starts: the redirection below is made by the background job, which
+# may not have run yet when the loop first reads it.
+: > "$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -596,7 +596,7 @@ protected:
 ModalDriver::Action TypePathAndPressOk(const std::wstring& path)
 {
     return [path](HWND dialog) {
-        SendMessageA(dialog, CDM_SETCONTROLTEXT, 1148, reinterpret_cast<LPARAM>(Narrow(path).c_str()));
+        SetDlgItemTextW(dialog, 1148, path.c_str());
         CloseBoxWith(dialog, IDOK);
     };
 }
