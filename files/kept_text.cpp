@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "convert/convert_command_win.h"
 #include "files/file_commands.h"
 #include "files/safe_replace_win.h"
@@ -14,6 +16,7 @@ const char16_t kFirstLine[] = u"Tessivar kept text";
 const char16_t kEncodingField[] = u"Encoding: ";
 const char16_t kSyntaxField[] = u"Syntax: ";
 const char16_t kLineEnd[] = u"\r\n";
+const size_t kBlock = 1 << 20;
 
 // The names the file gives the encodings; they do not change with what the status bar shows.
 const struct {
@@ -112,7 +115,7 @@ DWORD ReadKeptFile(const std::wstring& path, std::string* bytes)
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return GetLastError();
-    std::string block(1 << 16, '\0');
+    std::string block(kBlock, '\0');
     DWORD error = 0;
     for (;;) {
         DWORD read = 0;
@@ -137,11 +140,15 @@ DWORD WriteKeptFile(const std::wstring& path, const std::string& bytes, SafeWrit
     DWORD error = BeginSafeWrite(path, write);
     if (error != 0)
         return error;
-    DWORD written = 0;
-    if (!WriteFile(write->file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-        error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
-    else if (written != bytes.size())
-        error = ERROR_WRITE_FAULT;
+    for (size_t done = 0; done < bytes.size() && error == 0;) {
+        const DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, kBlock));
+        DWORD written = 0;
+        if (!WriteFile(write->file, bytes.data() + done, count, &written, nullptr))
+            error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
+        else if (written == 0)
+            error = ERROR_WRITE_FAULT;
+        done += written;
+    }
     if (error == 0)
         error = FinishSafeWrite(write);
     AbandonSafeWrite(write);
