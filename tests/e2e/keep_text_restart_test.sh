@@ -41,6 +41,13 @@ editor_holds() {  # UTF16-FILE WHAT
   probe wait-clipboard "$(winpath "$1")" || fail "the editor does not hold the expected text ($2)"
   kill $xclip_pid 2>/dev/null
 }
+# A program that did not end: the screen shows why (a notice, a lost click), in OUTDIR.
+ended_or_shown() {  # WHAT
+  wait_until program_ended && return 0
+  import -window root "$out/not-ended-$1.png" 2>/dev/null
+  fail "the program did not exit ($1; the screen is in not-ended-$1.png)"
+}
+
 # Each start after the first in a desktop of its own: the last one closes with its program, and a
 # program started in it while it closes fails to make its windows.
 desktop_gone() { ! xdotool search --name "Wine desktop" >/dev/null 2>&1; }
@@ -59,14 +66,14 @@ start_program 900 "$(winpath "$out/first.txt")"
 probe geometry || { echo "FAIL: main window did not appear" >&2; exit 1; }
 editor_holds "$out/first.utf16" "the first start"
 click_button 55
-wait_until program_ended || fail "the program did not exit on the exit button"
+ended_or_shown exit-button
 kept_is_expected "the exit button"
 
 # 2. Started again with nothing named: the kept text is back; File > Exit keeps it again.
 start_again 2
 editor_holds "$out/first.utf16" "started again"
 xdotool key alt+f e
-wait_until program_ended || fail "the program did not exit by File > Exit"
+ended_or_shown file-exit
 kept_is_expected "File > Exit"
 
 # 3. A named file opens in the kept text's place; Undo gives the kept text and its encoding back.
@@ -77,7 +84,7 @@ probe wait-editor-focus || fail "the editor did not take the focus for Ctrl+Z"
 xdotool key ctrl+z
 editor_holds "$out/first.utf16" "Undo of the named file's Open"
 xdotool key alt+F4
-wait_until program_ended || fail "the program did not exit by Alt+F4"
+ended_or_shown alt-f4
 kept_is_expected "Undo and Alt+F4"
 
 # 4. Cleared, then closed: nothing is kept.
@@ -85,7 +92,7 @@ start_again 4
 click_button 50
 probe wait-editor "$(winpath "$out/empty.txt")" || fail "the blank sheet did not empty the editor"
 click_button 55
-wait_until program_ended || fail "the program did not exit the last time"
+ended_or_shown emptied
 [ ! -e "$(kept_file)" ] || fail "a text is still kept after closing an empty editor"
 
 [ $failures -eq 0 ] && echo "end-to-end, the editor's text kept across restarts: passed"
