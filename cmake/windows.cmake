@@ -151,3 +151,9 @@ add_test(NAME e2e.convert-for-restart
                  $<TARGET_FILE:tessivar> $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:e2e_probe>
                  ${CMAKE_BINARY_DIR}/e2e-convert-for)
 set_tests_properties(e2e.convert-for-restart PROPERTIES LABELS "wine;e2e" TIMEOUT 900 RUN_SERIAL TRUE)
+# The editor's text kept across restarts, in a scratch local application data folder that the
+# prefix's user is pointed at while it runs (as every end-to-end test is).
+add_test(NAME e2e.keep-text-restart
+         COMMAND ${CMAKE_SOURCE_DIR}/tests/e2e/keep_text_restart_test.sh ${CMAKE_BINARY_DIR}/wine-run.sh
+                 $<TARGET_FILE:tessivar> $<TARGET_FILE:e2e_probe> ${CMAKE_BINARY_DIR}/e2e-keep-text)
+set_tests_properties(e2e.keep-text-restart PROPERTIES LABELS "wine;e2e" TIMEOUT 960 RUN_SERIAL TRUE)

@@ -9,6 +9,7 @@
 
 #include "convert/convert_command_win.h"
 #include "files/file_commands.h"
+#include "files/kept_text.h"
 #include "resources/resource.h"
 #include "shell/edit_commands.h"
 #include "shell/editor.h"
@@ -131,6 +132,12 @@ int AppMain(HINSTANCE, HINSTANCE, LPWSTR commandLine, int)
     // Without a main window no quit message would ever come, and the process would wait forever.
     if (StartApplication() == nullptr)
         return 1;
+    // The text kept when the program last closed comes first, so that Undo of the Open of a
+    // file named on the command line gives it back.
+    RunStoppingOnMemoryFailure(g_app.mainWindow, [] {
+        RestoreKeptText(g_app.mainWindow);
+        return LRESULT{0};
+    });
     OpenFileNamedOnCommandLine(g_app.mainWindow, commandLine);
     return RunMessageLoop();
 }

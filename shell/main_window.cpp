@@ -10,6 +10,7 @@
 #include "about/about_dialog.h"
 #include "convert/convert_command_win.h"
 #include "files/file_commands.h"
+#include "files/kept_text.h"
 #include "resources/resource.h"
 #include "shell/command_bar.h"
 #include "shell/edit_commands.h"
@@ -203,6 +204,23 @@ LRESULT MsgPaint(HWND hwnd)
     return 0;
 }
 
+// The close box, File > Exit and the exit button close at once, without a question; the text
+// stays for the next start. Should it not be kept, the window stays open with a notice.
+LRESULT MsgClose(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!KeepEditorText(hwnd))
+        return 0;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The session ends without WM_CLOSE, and the process may end as soon as this returns.
+LRESULT MsgEndSession(HWND hwnd, WPARAM wParam)
+{
+    if (wParam)
+        KeepEditorText(hwnd);
+    return 0;
+}
+
 LRESULT MsgDestroy()
 {
     PostQuitMessage(0);
@@ -243,7 +261,8 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_SETFOCUS) return MsgSetFocus(hwnd, message, wParam, lParam);
     if (message == WM_ACTIVATE) return MsgActivate(hwnd, message, wParam, lParam);
     if (message == WM_PAINT) return MsgPaint(hwnd);
-    if (message == WM_CLOSE) return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (message == WM_CLOSE) return MsgClose(hwnd, message, wParam, lParam);
+    if (message == WM_ENDSESSION) return MsgEndSession(hwnd, wParam);
     if (message == WM_DESTROY) return MsgDestroy();
     if (message == WM_DROPFILES) return MsgDropFiles(hwnd, wParam);
     if (message == WM_INITMENUPOPUP) return MsgInitMenuPopup(hwnd, message, wParam, lParam);

@@ -73,6 +73,11 @@ desktop="/desktop=tessivar-convert-for-again,1280x1024"
 app=$!
 wait_until xdotool search --name "Wine desktop" >/dev/null 2>&1
 probe geometry || { echo "FAIL: main window did not appear again" >&2; exit 1; }
+# The text of the first run is kept and back; the blank sheet clears it before typing.
+probe wait-editor "$(winpath "$out/nasm.txt")" || fail "the first run's text did not come back"
+click_button 50
+printf '' > "$out/empty.txt"
+probe wait-editor "$(winpath "$out/empty.txt")" || fail "the blank sheet did not empty the editor"
 type_and_convert "$out/nasm.txt" "started again"
 click_button 55
 wait_until program_ended || fail "the program did not exit the second time"

@@ -33,12 +33,30 @@ probe() {
   return $status
 }
 
+# The program keeps the editor's text, when it closes, in the user's local application data
+# folder, and puts it back when it starts. Each test gives the prefix's user a scratch one,
+# $out/local-appdata, empty at the start, and points the prefix back at its own when it ends; a
+# redirection left by a killed run is replaced by the next start.
+shell_folders='HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+use_scratch_local_appdata() {
+  local_appdata=$out/local-appdata
+  rm -rf "$local_appdata" && mkdir -p "$local_appdata"
+  "$runner" reg add "$shell_folders" /v "Local AppData" /t REG_EXPAND_SZ /d "$(winpath "$local_appdata")" /f \
+    >>"$out/wine.log" 2>&1 || fail "the scratch local application data folder could not be set"
+}
+restore_local_appdata() {
+  "$runner" reg add "$shell_folders" /v "Local AppData" /t REG_EXPAND_SZ /d '%USERPROFILE%\AppData\Local' /f \
+    >>"$out/wine.log" 2>&1
+}
+
 # Wine's processes outlive the program (the desktop, the server): none of them may keep the
 # caller's output open, and the desktop is ended with the test.
 end_wine() {
   local status=$?
   kill "$app" "$watchdog" 2>/dev/null
   wineserver -k 2>/dev/null
+  restore_local_appdata
+  wineserver -w 2>/dev/null
   if [ "$status" -ne 0 ] || [ "$failures" -gt 0 ]; then
     echo "what Wine and the programs wrote (the last 40 lines of $out/wine.log):" >&2
     tail -n 40 "$out/wine.log" >&2
@@ -58,6 +76,7 @@ start_program() {
   watchdog=$!
   # Wine's server and services come up before the program, or its desktop may never appear.
   "$runner" cmd /c "exit 0" >>"$out/wine.log" 2>&1
+  use_scratch_local_appdata
   "$runner" explorer "$desktop" "$exe" "$@" >>"$out/wine.log" 2>&1 &
   app=$!
   # A second program may join the desktop only once it is up.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/file_commands.h"
+#include "files/kept_text.h"
 #include "shell/app_main.h"
 #include "shell/editor.h"
 #include "shell/main_window.h"
@@ -360,6 +361,8 @@ TEST(AppMain, OpensTheFileNamedOnTheCommandLineOnceTheWindowIsShown)
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case is a first start: the text the last one closed with is not kept for it.
+        DeleteFileW(KeptTextPath().c_str());
         g_app = AppState{};
         g_startTicks = 0;
         g_textAtStart = "<not recorded>";

@@ -4,12 +4,49 @@
 
 #include <shlobj.h>
 
+#include "files/kept_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace {
 ModalDriver* g_driver = nullptr;
+
+void RemoveFolder(const std::wstring& folder)
+{
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveFolder(folder + L"\\" + name);
+            else
+                DeleteFileW((folder + L"\\" + name).c_str());
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryW(folder.c_str());
+}
+
+// Points the program's kept text at a fresh scratch folder for each test, made by the program
+// itself on the first keep.
+class KeptTextScratch : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        RemoveFolder(ScratchKeptTextFolder());
+        UseKeptTextFolder(ScratchKeptTextFolder());
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { RemoveFolder(ScratchKeptTextFolder()); }
+};
+
+const bool g_keptTextScratch = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new KeptTextScratch);
+    return true;
+}();
 
 BOOL CALLBACK CollectDialog(HWND hwnd, LPARAM lParam)
 {
@@ -48,6 +85,13 @@ void ForceClose(HWND box)
     EndDialog(box, IDCANCEL);
 }
 }  // namespace
+
+std::wstring ScratchKeptTextFolder()
+{
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"tessivar kept " + std::to_wstring(GetCurrentProcessId());
+}
 
 std::string GetWindowTextString(HWND hwnd)
 {

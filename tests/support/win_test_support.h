@@ -23,6 +23,11 @@ std::string Narrow(const std::wstring& text);
 HDROP MakeDrop(const std::vector<std::wstring>& paths, bool wide);
 // Visible, enabled dialog-class ("#32770") top-level windows of this thread, newest last.
 std::vector<HWND> FindThreadDialogs();
+// The folder every test of a Win32 test exe keeps the editor's text in when the main window
+// closes: a scratch folder of this process and test, made empty before the test and removed
+// after it, so that no test sees another's kept text nor touches the user's.
+std::wstring ScratchKeptTextFolder();
+
 // Processes this thread's messages for about `milliseconds`.
 void PumpMessages(DWORD milliseconds);
 
