@@ -172,10 +172,25 @@ DWORD CopyAll(HANDLE from, HANDLE to)
     }
 }
 
+// Waits for an exclusive lock on the whole of the file, however long it grows. Writers that copy
+// into one file at once then copy one after another, each leaving its whole result. Windows locks
+// are mandatory: meanwhile other handles can neither read nor write the file, so a reader gets a
+// lock violation instead of a half-copied text. The lock ends with the handle, also when the
+// process dies.
+DWORD LockWholeFile(HANDLE file)
+{
+    OVERLAPPED whole = {};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        const DWORD error = GetLastError();
+        return error;
+    }
+    return 0;
+}
+
 // Writes the finished temporary file over the target in place, so the target stays the same
-// file: its links, security and mode stay. Until the target is opened it is untouched, and a
-// failure removes the temporary file; once it may have been written in part, the temporary file
-// holding the complete result stays and `keptPath` names it.
+// file: its links, security and mode stay. Until the target is opened and locked it is untouched,
+// and a failure removes the temporary file; once it may have been written in part, the temporary
+// file holding the complete result stays and `keptPath` names it.
 DWORD CopyBackInPlace(SafeWrite* write)
 {
     const HANDLE from = CreateFileW(write->tempPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
@@ -185,13 +200,22 @@ DWORD CopyBackInPlace(SafeWrite* write)
         RemoveTemporary(write);
         return error;
     }
-    const HANDLE to = CreateFileW(write->target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for writing, so that a second writer opens the file too and waits for the lock
+    // rather than failing at once.
+    const HANDLE to = CreateFileW(write->target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (to == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         CloseHandle(from);
         RemoveTemporary(write);
         return error;
+    }
+    const DWORD lockError = LockWholeFile(to);
+    if (lockError != 0) {
+        CloseHandle(to);
+        CloseHandle(from);
+        RemoveTemporary(write);
+        return lockError;
     }
     DWORD error = CopyAll(from, to);
     if (error == 0 && !SetEndOfFile(to))
