@@ -116,15 +116,19 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   add_executable(pipe_server ${CMAKE_SOURCE_DIR}/tests/cli/pipe_server_win.cpp)
   target_compile_options(pipe_server PRIVATE ${TESSIVAR_WARNINGS} -municode)
   target_link_options(pipe_server PRIVATE ${TESSIVAR_STATIC_RUNTIME} -municode)
+  # Holds a lock on a file until its standard input ends, for the writers that must wait for it.
+  add_executable(lock_holder ${CMAKE_SOURCE_DIR}/tests/cli/lock_holder_win.cpp)
+  target_compile_options(lock_holder PRIVATE ${TESSIVAR_WARNINGS} -municode)
+  target_link_options(lock_holder PRIVATE ${TESSIVAR_STATIC_RUNTIME} -municode)
   add_test(NAME cli.windows_output
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-                   $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server>)
+                   $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server> $<TARGET_FILE:lock_holder>)
   set_tests_properties(cli.windows_output PROPERTIES LABELS wine TIMEOUT 300)
   # The read-only cases, run as a user whom file permissions bind as they bind everyone on Windows.
   add_test(NAME cli.windows_output.unprivileged
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-unprivileged.sh ${CMAKE_BINARY_DIR}
                    ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
-                   $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server> unprivileged)
+                   $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server> $<TARGET_FILE:lock_holder> unprivileged)
   set_tests_properties(cli.windows_output.unprivileged PROPERTIES LABELS "wine;unprivileged" TIMEOUT 600)
   # The converter's writes as the system sees them, in-process.
   add_executable(cli_win_tests ${CMAKE_SOURCE_DIR}/tests/cli/file_io_test_win.cpp)

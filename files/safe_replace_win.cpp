@@ -159,6 +159,8 @@ DWORD WriteAll(HANDLE to, const char* data, DWORD length)
 }
 
 const DWORD kCopyBlock = 1 << 20;
+// How long the in-place copy waits for another writer to let go of the file.
+const ULONGLONG kLockWait = 30000;
 
 DWORD CopyAll(HANDLE from, HANDLE to, char* buffer)
 {
@@ -176,10 +178,31 @@ DWORD CopyAll(HANDLE from, HANDLE to, char* buffer)
     }
 }
 
+// Waits for an exclusive lock on the whole of the file, however long it grows. Writers that copy
+// into one file at once then copy one after another, each leaving its whole result. Windows locks
+// are mandatory: meanwhile other handles can neither read nor write the file, so a reader gets a
+// lock violation instead of a half-copied text. The lock ends with the handle, also when the
+// process dies.
+DWORD LockWholeFile(HANDLE file)
+{
+    // Another writer's copy takes moments; a lock held for longer (another program's) is a
+    // failure with the system's reason, not a window that waits for ever.
+    const ULONGLONG end = GetTickCount64() + kLockWait;
+    for (;;) {
+        OVERLAPPED whole = {};
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole))
+            return 0;
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION || GetTickCount64() >= end)
+            return error;
+        Sleep(10);
+    }
+}
+
 // Writes the finished temporary file over the target in place, so the target stays the same
-// file: its links, security and mode stay. Until the target is opened it is untouched, and a
-// failure removes the temporary file; once it may have been written in part, the temporary file
-// holding the complete result stays and `keptPath` names it.
+// file: its links, security and mode stay. Until the target is opened and locked it is untouched,
+// and a failure removes the temporary file; once it may have been written in part, the temporary
+// file holding the complete result stays and `keptPath` names it.
 DWORD CopyBackInPlace(SafeWrite* write)
 {
     // Taken first and without an exception, so that running out of memory is an error like any
@@ -196,13 +219,22 @@ DWORD CopyBackInPlace(SafeWrite* write)
         RemoveTemporary(write);
         return error;
     }
-    const HANDLE to = CreateFileW(write->target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Shared for writing, so that a second writer opens the file too and waits for the lock
+    // rather than failing at once.
+    const HANDLE to = CreateFileW(write->target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (to == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         CloseHandle(from);
         RemoveTemporary(write);
         return error;
+    }
+    const DWORD lockError = LockWholeFile(to);
+    if (lockError != 0) {
+        CloseHandle(to);
+        CloseHandle(from);
+        RemoveTemporary(write);
+        return lockError;
     }
     DWORD error = CopyAll(from, to, buffer.get());
     if (error == 0 && !SetEndOfFile(to))

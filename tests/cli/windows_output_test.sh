@@ -3,14 +3,15 @@
 # the input, Unicode file names, the system's own error texts, escaped names, failed writes, and
 # Ctrl-C (Wine turns SIGINT into a console Ctrl-C event). Device nodes are made in the scratch
 # folder, never taken from the system's /dev.
-# Usage: windows_output_test.sh EMULATOR EXE PIPE_SERVER [unprivileged]
-# PIPE_SERVER is a named-pipe server exe of one instance. With "unprivileged" only the read-only
+# Usage: windows_output_test.sh EMULATOR EXE PIPE_SERVER LOCK_HOLDER [unprivileged]
+# PIPE_SERVER is a named-pipe server exe of one instance; LOCK_HOLDER holds a lock on a file until
+# its standard input ends. With "unprivileged" only the read-only
 # cases run: they need a user whom file permissions bind, as they bind everyone on Windows (under
 # Wine root may write a read-only file); scripts/run-unprivileged.sh runs them as such a user.
 set -u
-emulator="$1"; exe="$2"; pipe_server="${3:-}"; cases="${4:-}"
+emulator="$1"; exe="$2"; pipe_server="${3:-}"; lock_holder="${4:-}"; cases="${5:-}"
 work=$(mktemp -d)
-trap 'exec 7>&- 2>/dev/null; rm -rf "$work"' EXIT
+trap 'exec 7>&- 8>&- 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work" || exit 1
 
 printf 'Hi\r\n' > in.txt
@@ -273,6 +274,79 @@ same one.asm expected.asm
 same three.asm expected.asm
 check "one.asm and two.asm are no longer one file" [ one.asm -ef two.asm ]
 check "one.asm and three.asm are no longer one file" [ one.asm -ef three.asm ]
+no_temporary
+finish
+
+# Runs that write a hard-linked OUT at once copy into it one after another: each waits for the
+# lock the one before holds while it copies.
+start "a run waits while another holds OUT's lock, then writes its whole result"
+if [ -z "$lock_holder" ]; then
+  fail "no lock holder exe given"
+else
+  echo "the old text" > locked.asm; ln locked.asm locked-too.asm
+  mkfifo hold.fifo
+  "$emulator" "$lock_holder" locked.asm held.txt < hold.fifo 2> holder-err.txt &
+  holder=$!
+  exec 8> hold.fifo
+  if wait_for held.txt; then
+    # Standard input from in.txt, and no copy of the fifo's end: only closing it ends the lock.
+    "$emulator" "$exe" -o locked.asm in.txt < in.txt > out.txt 2> err.txt 8>&- &
+    writer=$!
+    # A hang guard only: the wait ends once the run has its whole result in its temporary file,
+    # where it then waits for the lock, or once it has ended without waiting.
+    waited=no
+    for _ in $(seq 600); do
+      kill -0 $writer 2>/dev/null || break
+      temp=$(ls -A | grep '^\.tessivar-.*\.tmp$' | head -n 1)
+      [ -n "$temp" ] && cmp -s "$temp" expected.asm && { waited=yes; break; }
+      sleep 0.1
+    done
+    if [ $waited = no ] || ! kill -0 $writer 2>/dev/null; then
+      fail "the run did not wait for the lock"
+    fi
+    check "locked.asm changed while another held its lock: $(head -c 200 locked.asm)" \
+      [ "$(cat locked.asm)" = "the old text" ]
+    exec 8>&-
+    wait $writer
+    exited 0 $?
+    same locked.asm expected.asm
+    same locked-too.asm expected.asm
+    no_temporary
+  fi
+  exec 8>&-
+  wait $holder || fail "the lock holder failed: $(cat holder-err.txt)"
+fi
+finish
+
+start "six runs at once onto a hard-linked OUT: each round leaves one whole result"
+echo "the old text" > shared.asm; ln shared.asm shared-too.asm
+# Texts of six lengths, so that every result differs from the others and from a mix.
+for i in 1 2 3 4 5 6; do
+  head -c $((100000 + 20000 * i)) /dev/zero | tr '\0' "$(echo abcdef | cut -c "$i")" > "text$i.txt"
+  "$emulator" "$exe" "text$i.txt" > "result$i.asm" 2> err.txt
+done
+for round in 1 2 3 4; do
+  pids=""
+  for i in 1 2 3 4 5 6; do
+    "$emulator" "$exe" -o shared.asm "text$i.txt" > /dev/null 2> "err$i.txt" &
+    pids="$pids $!"
+  done
+  i=0
+  for pid in $pids; do
+    i=$((i + 1))
+    wait "$pid"
+    ran=$?
+    if [ $ran != 0 ]; then
+      status=$ran
+      cp "err$i.txt" err.txt
+      fail "round $round: run $i exited $ran: $(cat "err$i.txt")"
+    fi
+  done
+  whole=no
+  for i in 1 2 3 4 5 6; do cmp -s shared.asm "result$i.asm" && whole=yes; done
+  check "round $round: shared.asm holds no whole result ($(wc -c < shared.asm) bytes)" [ $whole = yes ]
+  same shared-too.asm shared.asm
+done
 no_temporary
 finish
 
