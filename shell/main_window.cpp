@@ -254,20 +254,22 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// Every character, but not the end-of-text mark after them that {0, -1} takes in as well: Wine's
+// editor copies a selection that holds the mark into a block longer than the text, leaves the
+// rest unset, and hands the whole block to the X clipboard.
 void SelectAll(HWND editor)
 {
-    CHARRANGE all = {0, -1};
+    GETTEXTLENGTHEX count = {GTL_NUMCHARS | GTL_PRECISE, 1200};
+    const LRESULT characters = SendMessageW(editor, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&count), 0);
+    CHARRANGE all = {0, static_cast<LONG>(characters)};
     SendMessageA(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
 }
 
 void SelectAllAndCopy(HWND editor)
 {
-    const int length = GetWindowTextLengthA(editor);
-    // One past the end: the editor stops the range at the end of its text.
-    CHARRANGE range = {0, length + 1};
-    SendMessageA(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    SelectAll(editor);
     // Nothing to copy: Wine's editor would put an empty text on the clipboard in place of the
     // user's.
-    if (length > 0)
+    if (GetWindowTextLengthA(editor) > 0)
         SendMessageA(editor, WM_COPY, 0, 0);
 }
