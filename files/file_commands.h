@@ -38,12 +38,17 @@ bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths);
 // Writes the editor's text in the encoding it was opened in, or in one that holds every
 // character of it, and names that encoding in the status bar (with the one it replaced).
 bool SaveEditorToFile(HWND owner, const std::string& path);
-// A text no longer tied to a file (after Clear) has no encoding until it is saved.
+// A text no longer tied to a file (after Clear) has no encoding of its own.
 void ForgetFileEncoding();
 // The caption shows `path` with every character, whatever the ANSI code page.
 void ShowPathInCaption(HWND owner, const std::wstring& path);
-// The text's encoding from now on (Undo and Redo of a replacement), named in the status bar.
+// The encoding of the file the text came from, from now on (Open, and Undo and Redo of a
+// replacement); the status bar then names what Save would write.
 void SetFileEncoding(FileEncoding encoding);
+// The status bar's second part names the encoding Save would write the editor's text in now, and,
+// when that is not the file's, the file's ("UTF-8 with BOM (was ANSI)"). It reads the whole text,
+// so the window calls it once it is idle after the editor's own edits.
+void ShowSaveEncoding();
 
 // The commands. Each returns false when the dialog was cancelled (the window procedure then
 // returns 0 at once), true otherwise.

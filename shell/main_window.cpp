@@ -28,6 +28,11 @@ const char* const kButtonHints[] = {
 };
 const UINT_PTR kButtonCount = sizeof kButtonHints / sizeof kButtonHints[0];
 
+// After the editor's own edits (typing, paste, cut, its undo), the status bar names the encoding
+// Save would write once the window is idle: WM_TIMER comes only when no other message waits, so a
+// key typed into a long text waits for one refresh at most, and a burst of keys is followed by one.
+const UINT_PTR kSaveEncodingTimer = 1;
+
 void SendToEditor(UINT message, WPARAM wParam = 0)
 {
     SendMessageA(g_app.editor, message, wParam, 0);
@@ -65,10 +70,23 @@ bool RunCommand(HWND hwnd, UINT id)
 
 LRESULT MsgCommand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (HIWORD(wParam) == EN_CHANGE && reinterpret_cast<HWND>(lParam) == g_app.editor) {
+        SetTimer(hwnd, kSaveEncodingTimer, USER_TIMER_MINIMUM, nullptr);
+        return 0;
+    }
     // The whole wParam is the id: a notification code in the high word matches no command.
     if (!RunCommand(hwnd, static_cast<UINT>(wParam)))
         return 0;
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT MsgTimer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != kSaveEncodingTimer)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    KillTimer(hwnd, kSaveEncodingTimer);
+    ShowSaveEncoding();
+    return 0;
 }
 
 LRESULT MsgNotify(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -251,6 +269,7 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     if (message == WM_GETMINMAXINFO) return MsgGetMinMaxInfo(hwnd, message, wParam, lParam);
     if (message == WM_WINDOWPOSCHANGING) return MsgWindowPosChanging(hwnd, message, wParam, lParam);
     if (message == kApplySmallestSize) return MsgApplySmallestSize(hwnd);
+    if (message == WM_TIMER) return MsgTimer(hwnd, message, wParam, lParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
