@@ -38,7 +38,8 @@ bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths);
 // Writes the editor's text in the encoding it was opened in, or in one that holds every
 // character of it, and names that encoding in the status bar (with the one it replaced).
 bool SaveEditorToFile(HWND owner, const std::string& path);
-// A text no longer tied to a file (after Clear) has no encoding of its own.
+// A text no longer tied to a file (after Clear and Convert) has no encoding of its own: Save
+// writes it in ANSI when the code page holds it, so the ASCII of converted text as plain bytes.
 void ForgetFileEncoding();
 // The caption shows `path` with every character, whatever the ANSI code page.
 void ShowPathInCaption(HWND owner, const std::wstring& path);
