@@ -28,10 +28,13 @@ const char* const kButtonHints[] = {
 };
 const UINT_PTR kButtonCount = sizeof kButtonHints / sizeof kButtonHints[0];
 
-// After the editor's own edits (typing, paste, cut, its undo), the status bar names the encoding
-// Save would write once the window is idle: WM_TIMER comes only when no other message waits, so a
-// key typed into a long text waits for one refresh at most, and a burst of keys is followed by one.
+// The status bar follows the editor's own edits (typing, paste, cut, its undo) once they pause:
+// naming the encoding Save would write reads and encodes the whole text (30 to 300 ms per MB
+// under Wine), so every change starts the wait again, and keys typed or repeated in a run are not
+// held up by it. The wait is longer than the gap between keys of steady typing, and WM_TIMER
+// comes only once no other message is waiting.
 const UINT_PTR kSaveEncodingTimer = 1;
+const UINT kSaveEncodingPause = 300;
 
 void SendToEditor(UINT message, WPARAM wParam = 0)
 {
@@ -71,7 +74,7 @@ bool RunCommand(HWND hwnd, UINT id)
 LRESULT MsgCommand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (HIWORD(wParam) == EN_CHANGE && reinterpret_cast<HWND>(lParam) == g_app.editor) {
-        SetTimer(hwnd, kSaveEncodingTimer, USER_TIMER_MINIMUM, nullptr);
+        SetTimer(hwnd, kSaveEncodingTimer, kSaveEncodingPause, nullptr);
         return 0;
     }
     // The whole wParam is the id: a notification code in the high word matches no command.

@@ -87,7 +87,7 @@ TEST_F(CommandBar, TooltipShowsTipsWithoutDelay)
     EXPECT_EQ(SendMessageA(g_app.tooltip, TTM_GETDELAYTIME, TTDT_RESHOW, 0), 0);
 }
 
-TEST_F(CommandBar, StatusBarHasFourPartsAllEmptyButTheSyntaxAndNoGrip)
+TEST_F(CommandBar, StatusBarHasFourPartsNamingTheEncodingAndTheSyntaxAndNoGrip)
 {
     HWND statusBar = g_app.statusBar;
     ASSERT_NE(statusBar, nullptr);

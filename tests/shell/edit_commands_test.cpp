@@ -189,7 +189,7 @@ std::function<void()> Edit(LONG start, LONG end, WPARAM command, std::u16string 
 }
 
 // The status bar's second part once it shows `expected`, or after 10 s what it shows then: the
-// editor's own edits are taken into it once the window has no other message to handle.
+// editor's own edits are taken into it once they pause.
 std::string EncodingShownOnceIdle(const std::string& expected)
 {
     const DWORD deadline = GetTickCount() + 10000;
