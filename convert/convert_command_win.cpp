@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "convert/utf16_dw.h"
+#include "files/file_commands.h"
 #include "resources/resource.h"
 #include "shell/editor.h"
 #include "shell/notice.h"
@@ -49,6 +50,9 @@ int RunConvertCommand(HWND owner)
         return 0;
     }
     RememberReplacement(Replacement::Convert, std::move(text));
+    // The notation is ASCII, and assemblers take neither UTF-16 nor a byte order mark: Save writes
+    // it as plain bytes, whatever file the text came from. Undo brings that file's encoding back.
+    ForgetFileEncoding();
     return 0;
 }
 

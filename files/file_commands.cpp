@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "files/safe_replace_win.h"
@@ -395,7 +396,22 @@ void ForgetFileEncoding()
 void SetFileEncoding(FileEncoding encoding)
 {
     g_app.fileEncoding = encoding;
-    ShowFileEncoding(encoding, FileEncoding::None);
+    ShowSaveEncoding();
+}
+
+void ShowSaveEncoding()
+{
+    // The choice Save makes, so that the two never differ. Where the text only just fits in
+    // memory, its copies here may not: Save would fail the same way, and no encoding is named.
+    try {
+        const std::u16string units = GetEditorUnicodeText(g_app.editor);
+        std::string bytes;
+        const FileEncoding encoding =
+            EncodeTextForSave(std::wstring(units.begin(), units.end()), g_app.fileEncoding, &bytes);
+        ShowFileEncoding(encoding, g_app.fileEncoding);
+    } catch (const std::bad_alloc&) {
+        ShowFileEncoding(FileEncoding::None, FileEncoding::None);
+    }
 }
 
 bool RunOpenCommand(HWND hwnd)

@@ -57,12 +57,18 @@ bool OpenFirstOfFiles(HWND owner, const std::vector<std::wstring>& paths);
 bool SaveEditorToFile(HWND owner, const std::wstring& path);
 // The same for a path held in the ANSI code page.
 bool SaveEditorToFile(HWND owner, const std::string& path);
-// A text no longer tied to a file (after Clear) has no encoding until it is saved.
+// A text no longer tied to a file (after Clear and Convert) has no encoding of its own: Save
+// writes it in ANSI when the code page holds it, so the ASCII of converted text as plain bytes.
 void ForgetFileEncoding();
 // The caption shows `path` with every character, whatever the ANSI code page.
 void ShowPathInCaption(HWND owner, const std::wstring& path);
-// The text's encoding from now on (Undo and Redo of a replacement), named in the status bar.
+// The encoding of the file the text came from, from now on (Open, and Undo and Redo of a
+// replacement); the status bar then names what Save would write.
 void SetFileEncoding(FileEncoding encoding);
+// The status bar's second part names the encoding Save would write the editor's text in now, and,
+// when that is not the file's, the file's ("UTF-8 with BOM (was ANSI)"). It reads the whole text,
+// so the window calls it once it is idle after the editor's own edits.
+void ShowSaveEncoding();
 
 // The commands. Each returns false when the dialog was cancelled (the window procedure then
 // returns 0 at once), true otherwise; a dialog that failed is reported in a notice.

@@ -212,6 +212,7 @@ HWND StartApplication()
     LoadLibraryA("RICHED20.DLL");
     g_app.editor = CreateEditor(g_app.mainWindow);
     SetUpEditor(g_app.editor);
+    ShowSaveEncoding();
 
     // Always SW_SHOW: the show command handed to the process is ignored.
     ShowWindow(g_app.mainWindow, SW_SHOW);

@@ -139,6 +139,8 @@ void SetUpEditor(HWND editor)
     SendMessageA(editor, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), 1);
     // The selection bar starts off, so the exclusive-or turns it on.
     SendMessageA(editor, EM_SETOPTIONS, ECOOP_XOR, ECO_SELECTIONBAR);
+    // Every change of the text is reported to the main window (EN_CHANGE).
+    SendMessageA(editor, EM_SETEVENTMASK, 0, ENM_CHANGE);
 }
 
 void AcceptDroppedFiles(HWND mainWindow, HWND editor)

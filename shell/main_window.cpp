@@ -29,6 +29,14 @@ const char* const kButtonHints[] = {
 };
 const UINT_PTR kButtonCount = sizeof kButtonHints / sizeof kButtonHints[0];
 
+// The status bar follows the editor's own edits (typing, paste, cut, its undo) once they pause:
+// naming the encoding Save would write reads and encodes the whole text (30 to 300 ms per MB
+// under Wine), so every change starts the wait again, and keys typed or repeated in a run are not
+// held up by it. The wait is longer than the gap between keys of steady typing, and WM_TIMER
+// comes only once no other message is waiting.
+const UINT_PTR kSaveEncodingTimer = 1;
+const UINT kSaveEncodingPause = 300;
+
 void SendToEditor(UINT message, WPARAM wParam = 0)
 {
     SendMessageA(g_app.editor, message, wParam, 0);
@@ -66,10 +74,23 @@ bool RunCommand(HWND hwnd, UINT id)
 
 LRESULT MsgCommand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (HIWORD(wParam) == EN_CHANGE && reinterpret_cast<HWND>(lParam) == g_app.editor) {
+        SetTimer(hwnd, kSaveEncodingTimer, kSaveEncodingPause, nullptr);
+        return 0;
+    }
     // The whole wParam is the id: a notification code in the high word matches no command.
     if (!RunCommand(hwnd, static_cast<UINT>(wParam)))
         return 0;
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+LRESULT MsgTimer(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != kSaveEncodingTimer)
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    KillTimer(hwnd, kSaveEncodingTimer);
+    ShowSaveEncoding();
+    return 0;
 }
 
 LRESULT MsgNotify(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -269,6 +290,7 @@ LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_GETMINMAXINFO) return MsgGetMinMaxInfo(hwnd, message, wParam, lParam);
     if (message == WM_WINDOWPOSCHANGING) return MsgWindowPosChanging(hwnd, message, wParam, lParam);
     if (message == kApplySmallestSize) return MsgApplySmallestSize(hwnd);
+    if (message == WM_TIMER) return MsgTimer(hwnd, message, wParam, lParam);
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 }  // namespace
@@ -279,20 +301,22 @@ LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return RunStoppingOnMemoryFailure(hwnd, [=] { return HandleMessage(hwnd, message, wParam, lParam); });
 }
 
+// Every character, but not the end-of-text mark after them that {0, -1} takes in as well: Wine's
+// editor copies a selection that holds the mark into a block longer than the text, leaves the
+// rest unset, and hands the whole block to the X clipboard.
 void SelectAll(HWND editor)
 {
-    CHARRANGE all = {0, -1};
+    GETTEXTLENGTHEX count = {GTL_NUMCHARS | GTL_PRECISE, 1200};
+    const LRESULT characters = SendMessageW(editor, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&count), 0);
+    CHARRANGE all = {0, static_cast<LONG>(characters)};
     SendMessageA(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
 }
 
 void SelectAllAndCopy(HWND editor)
 {
-    const int length = GetWindowTextLengthA(editor);
-    // One past the end: the editor stops the range at the end of its text.
-    CHARRANGE range = {0, length + 1};
-    SendMessageA(editor, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    SelectAll(editor);
     // Nothing to copy: Wine's editor would put an empty text on the clipboard in place of the
     // user's.
-    if (length > 0)
+    if (GetWindowTextLengthA(editor) > 0)
         SendMessageA(editor, WM_COPY, 0, 0);
 }

@@ -13,7 +13,7 @@
 enum class Replacement { None, Convert, Clear, Open };
 
 // The encoding of the file the editor's text was read from or last saved to; None for a text
-// typed or pasted (at start-up, after Clear).
+// typed or pasted (at start-up, after Clear) and for converted text.
 enum class FileEncoding { None, Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be };
 
 struct AppState {
@@ -47,7 +47,7 @@ struct AppState {
     // Undo took away.
     FileEncoding replacedEncoding;
     std::wstring openedPath;    // Open: the full path of the file read last, for Redo's caption
-    FileEncoding fileEncoding;  // Open and Save set it (Save writes the text in it); Clear forgets it
+    FileEncoding fileEncoding;  // Open and Save set it (Save writes the text in it); Clear and Convert forget it
     DwSyntax syntax;            // StartApplication: the kept choice; Edit > Convert for changes it
 };
 

@@ -12,9 +12,11 @@
 
 #include "convert/dw_notation.h"
 #include "convert/utf16_dw.h"
+#include "files/file_commands.h"
 #include "resources/resource.h"
 #include "shell/editor.h"
 #include "state/app_state.h"
+#include "tests/shell/whole_text_replacement.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
 
@@ -485,6 +487,72 @@ TEST_F(ConvertCommand, AChoiceThatCannotBeKeptHoldsUntilTheProgramClosesAndSaysW
     SetEditor(kChoiceText);
     Command(52);
     EXPECT_EQ(EditorText(), kChoices[2].converted);
+}
+
+// The bytes of `units` in UTF-16, the byte order mark first.
+std::string Utf16Bytes(const std::u16string& units, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+using ConvertAndSave = WholeTextReplacement;
+
+// The notation is ASCII, and assemblers take neither UTF-16 nor a byte order mark: Save writes it
+// as plain bytes whatever file the text came from. Undo brings that file's encoding back with its
+// text, so the text saves back byte for byte, and Redo converts again.
+TEST_F(ConvertAndSave, UnicodeFileConvertedIsSavedAsPlainBytesAndUndoBringsItsEncodingBack)
+{
+    const std::u16string text = u"\u041f\u0440\u0438\u0432\u0435\u0442 \u65e5\u672c \U0001F600 \u00e9\r\n\"q\"\tend";
+    const std::string utf8 = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xE6\x97\xA5\xE6\x9C\xAC "
+                             "\xF0\x9F\x98\x80 \xC3\xA9\r\n\"q\"\tend";
+    const struct {
+        const char* shown;  // the file's encoding, as the status bar names it
+        std::string bytes;
+    } files[] = {
+        {"UTF-16 LE", Utf16Bytes(text, false)},
+        {"UTF-16 BE", Utf16Bytes(text, true)},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + utf8},
+        {"UTF-8", utf8},
+    };
+    const std::string in = ScratchFile("convert-in"), out = ScratchFile("convert-out");
+    for (const auto& file : files) {
+        for (UINT command : {IDM_CONVERT_FOR_MASM, IDM_CONVERT_FOR_NASM, IDM_CONVERT_FOR_GAS}) {
+            SCOPED_TRACE(std::string(file.shown) + ", command " + std::to_string(command));
+            Command(command);
+            WriteScratchFile(in, file.bytes);
+            ModalDriver driver;
+            ASSERT_TRUE(OpenFileIntoEditor(g_app.mainWindow, in));
+            ASSERT_TRUE(GetEditorUnicodeText(g_app.editor) == text) << Decimal(GetEditorUnicodeText(g_app.editor));
+            ASSERT_EQ(StatusPart(1), file.shown);
+
+            Command(52);
+            const std::string notation = ConvertUtf16ToDwNotation(text, g_app.syntax);
+            ASSERT_EQ(EditorText(), notation);
+            EXPECT_EQ(StatusPart(1), "ANSI") << "after Convert";
+            ASSERT_TRUE(SaveEditorToFile(g_app.mainWindow, out));
+            const std::string saved = ReadScratchFile(out);
+            EXPECT_TRUE(saved == notation) << "saved " << saved.size() << " bytes, " << notation.size()
+                                           << " wanted; they begin " << Hex(saved.substr(0, 12));
+            EXPECT_EQ(StatusPart(1), "ANSI") << "after Save";
+
+            Command(2000);
+            EXPECT_TRUE(GetEditorUnicodeText(g_app.editor) == text) << Decimal(GetEditorUnicodeText(g_app.editor));
+            EXPECT_EQ(StatusPart(1), file.shown) << "after Undo";
+            ASSERT_TRUE(SaveEditorToFile(g_app.mainWindow, out));
+            EXPECT_EQ(Hex(ReadScratchFile(out)), Hex(file.bytes)) << "saved after Undo";
+
+            Command(2001);
+            EXPECT_EQ(EditorText(), notation) << "after Redo";
+            EXPECT_EQ(StatusPart(1), "ANSI") << "after Redo";
+            EXPECT_TRUE(driver.AllHandled()) << "no notice";
+        }
+    }
 }
 
 }  // namespace

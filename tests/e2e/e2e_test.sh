@@ -20,18 +20,17 @@ failures=0
 . "$(dirname "$0")/e2e_common.sh"
 # Wine hands text to X with LF line ends; the program and the converter use CR LF.
 lf() { tr -d '\r' < "$1"; }
-# clipboard_holds NAME FILE: the X clipboard's text is FILE's, line ends aside. The text ends at
-# its first NUL, as Windows programs read it: Wine hands X the copied text's whole memory block,
-# and the rich edit control makes that block longer than the text and leaves the bytes past the
-# terminating NUL unset (they change from run to run). What X held is kept in $out/NAME.raw.
+# clipboard_holds NAME FILE: the whole X clipboard is FILE's text, line ends aside. Wine hands X
+# the copied text's whole memory block (without the NULs at its end), so anything the copy left
+# after the text's NUL would reach Linux programs: nothing is cut off before comparing. What X held
+# is kept in $out/NAME.raw.
 clipboard_holds() {
   xclip -o -selection clipboard > "$out/$1.raw" 2>/dev/null || return 1
-  head -z -n 1 < "$out/$1.raw" | tr -d '\0\r' > "$out/$1.txt"
-  lf "$2" | cmp -s - "$out/$1.txt"
+  lf "$2" | cmp -s - "$out/$1.raw"
 }
 # Shows how the clipboard differs from FILE, and the end of what X held.
 show_clipboard() {  # NAME FILE
-  diff <(lf "$2") "$out/$1.txt" | head -20 >&2
+  diff <(lf "$2") <(tr '\0' '@' < "$out/$1.raw") | head -20 >&2
   echo "the last bytes X held:" >&2
   tail -c 64 "$out/$1.raw" | xxd >&2
 }

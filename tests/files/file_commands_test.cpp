@@ -621,8 +621,8 @@ TEST_F(FileCommandsTest, UnicodePastedTextIsSavedWithEveryCharacter)
         ModalDriver driver;
         if (c.opened.empty()) {
             RunClearCommand(mainWindow_);
+            EXPECT_EQ(EncodingShown(), "ANSI") << "an empty editor saves as an empty file";
             PutUnicodeText(c.pasted, ST_DEFAULT);
-            EXPECT_EQ(EncodingShown(), "");
         } else {
             WriteBytes(PathOf("in.txt"), c.opened);
             ASSERT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("in.txt")));

@@ -87,7 +87,7 @@ TEST_F(CommandBar, TooltipShowsTipsWithoutDelay)
     EXPECT_EQ(SendMessageA(g_app.tooltip, TTM_GETDELAYTIME, TTDT_RESHOW, 0), 0);
 }
 
-TEST_F(CommandBar, StatusBarHasFourPartsAllEmptyButTheSyntaxAndNoGrip)
+TEST_F(CommandBar, StatusBarHasFourPartsNamingTheEncodingAndTheSyntaxAndNoGrip)
 {
     HWND statusBar = g_app.statusBar;
     ASSERT_NE(statusBar, nullptr);
@@ -104,10 +104,13 @@ TEST_F(CommandBar, StatusBarHasFourPartsAllEmptyButTheSyntaxAndNoGrip)
     EXPECT_EQ(parts[1], 300);
     EXPECT_EQ(parts[2], 450);
     EXPECT_EQ(parts[3], -1);
-    // The third names the syntax Convert writes (MASM with nothing kept); the others are empty.
-    for (int i : {0, 1, 3})
+    // The second names the encoding Save would write the empty text in, the third the syntax
+    // Convert writes (MASM with nothing kept); the others are empty.
+    for (int i : {0, 3})
         EXPECT_EQ(LOWORD(SendMessageA(statusBar, SB_GETTEXTLENGTHA, i, 0)), 0) << "part " << i;
-    char syntax[64] = {};
+    char encoding[64] = {}, syntax[64] = {};
+    SendMessageA(statusBar, SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(encoding));
+    EXPECT_STREQ(encoding, "ANSI");
     SendMessageA(statusBar, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(syntax));
     EXPECT_STREQ(syntax, "For MASM");
 }

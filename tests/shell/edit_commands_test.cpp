@@ -1,11 +1,12 @@
 #include "shell/edit_commands.h"
 
-#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <richedit.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/dw_notation.h"
@@ -127,13 +128,6 @@ TEST_F(WholeTextReplacement, AfterAnEditUndoAndRedoAreTheEditorsOwn)
     }
 }
 
-std::string StatusPart(int part)
-{
-    char text[256] = {};
-    SendMessageA(g_app.statusBar, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 TEST_F(WholeTextReplacement, UndoOfAnOpenPutsTheTypedUnicodeTextBackAndRedoPutsTheFilesTextBack)
 {
     // Typed into the editor, so that it has its own undo history, with characters that no ANSI
@@ -161,13 +155,90 @@ TEST_F(WholeTextReplacement, UndoOfAnOpenPutsTheTypedUnicodeTextBackAndRedoPutsT
             EXPECT_TRUE(GetEditorUnicodeText(g_app.editor) == typed) << Decimal(GetEditorUnicodeText(g_app.editor));
             ExpectFreshEditor(before);
             EXPECT_EQ(GetWindowTextString(g_app.mainWindow), "Tessivar");
-            EXPECT_EQ(StatusPart(1), "") << "a typed text has no encoding";
+            EXPECT_EQ(StatusPart(1), "UTF-8 with BOM") << "Save's encoding for a typed text no code page holds";
             DeleteFileA(path.c_str());
             way.redo();
             EXPECT_TRUE(GetEditorUnicodeText(g_app.editor) == opened) << Decimal(GetEditorUnicodeText(g_app.editor));
             EXPECT_EQ(GetWindowTextString(g_app.mainWindow), path);
             EXPECT_EQ(StatusPart(1), "UTF-8 with BOM");
         }
+    }
+}
+
+// Puts `units` on the clipboard as its Unicode text, the way other programs copy.
+void SetClipboardUnits(const std::u16string& units)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (units.size() + 1) * sizeof(char16_t));
+    memcpy(GlobalLock(memory), units.c_str(), (units.size() + 1) * sizeof(char16_t));
+    GlobalUnlock(memory);
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+}
+
+// Selects [start, end) and gives `command` (a paste copies `units` to the clipboard first).
+std::function<void()> Edit(LONG start, LONG end, WPARAM command, std::u16string units = u"")
+{
+    return [=] {
+        if (!units.empty())
+            SetClipboardUnits(units);
+        SendMessageA(g_app.editor, EM_SETSEL, static_cast<WPARAM>(start), end);
+        SendMessageA(g_app.mainWindow, WM_COMMAND, command, 0);
+    };
+}
+
+// The status bar's second part once it shows `expected`, or after 10 s what it shows then: the
+// editor's own edits are taken into it once they pause.
+std::string EncodingShownOnceIdle(const std::string& expected)
+{
+    const DWORD deadline = GetTickCount() + 10000;
+    while (StatusPart(1) != expected && static_cast<LONG>(deadline - GetTickCount()) > 0)
+        PumpMessages(10);
+    return StatusPart(1);
+}
+
+// After every change of the text, the status bar names the encoding Save would write it in; a
+// Save then writes that encoding and names it the same way.
+TEST_F(WholeTextReplacement, UnicodeStatusBarNamesTheEncodingSaveWouldWriteAfterEveryEdit)
+{
+    const std::u16string emoji = u"\U0001F600";
+    const struct {
+        const char* what;
+        std::string file;
+        const char* opened;
+        std::vector<std::pair<const char*, std::function<void()>>> edits;
+        std::vector<const char*> shown;  // after each edit
+    } cases[] = {
+        {"ANSI file", "plain text", "ANSI",
+         {{"emoji pasted by the menu", Edit(10, 10, 2004, emoji)},
+          {"the paste undone", Edit(12, 12, 2000)},
+          {"emoji pasted by the button", Edit(0, 0, 51, emoji)},
+          {"emoji deleted", Edit(0, 2, 2005)},
+          {"emoji pasted over the text", Edit(0, -1, 2004, emoji)}},
+         {"UTF-8 with BOM (was ANSI)", "ANSI", "UTF-8 with BOM (was ANSI)", "ANSI", "UTF-8 with BOM (was ANSI)"}},
+        // UTF-8 holds every character, but not half of a surrogate pair, and a text that begins
+        // with U+FEFF would read back without it.
+        {"UTF-8 file", "gr\xC3\xBC\xC3\x9F", "UTF-8",
+         {{"lone surrogate pasted", Edit(4, 4, 2004, u"\xD800")},
+          {"lone surrogate cut", Edit(4, 5, 2002)},
+          {"U+FEFF pasted at the start", Edit(0, 0, 2004, u"\xFEFF")}},
+         {"UTF-16 LE (was UTF-8)", "UTF-8", "UTF-8 with BOM (was UTF-8)"}},
+    };
+    const std::string in = ScratchFile("status-in"), out = ScratchFile("status-out");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteScratchFile(in, c.file);
+        ASSERT_TRUE(OpenFileIntoEditor(g_app.mainWindow, in));
+        ASSERT_EQ(StatusPart(1), c.opened);
+        for (size_t i = 0; i < c.edits.size(); ++i) {
+            SCOPED_TRACE(c.edits[i].first);
+            c.edits[i].second();
+            EXPECT_EQ(EncodingShownOnceIdle(c.shown[i]), c.shown[i]) << "the editor holds "
+                                                                     << Decimal(GetEditorUnicodeText(g_app.editor));
+        }
+        ASSERT_TRUE(SaveEditorToFile(g_app.mainWindow, out));
+        EXPECT_EQ(StatusPart(1), c.shown.back()) << "what Save wrote";
     }
 }
 

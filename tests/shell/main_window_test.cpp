@@ -270,17 +270,55 @@ TEST_F(MainWindow, PasteKeepsEveryCharacterOfTheClipboardsUnicodeText)
     }
 }
 
-TEST_F(MainWindow, SelectAllAndCopyPutsTheWholeTextOnTheClipboard)
+// The clipboard's Unicode text as the whole memory block that holds it: Wine hands all of it to
+// X (but NULs at its end), so whatever follows the text's NUL there reaches Linux programs.
+std::u16string ClipboardUnicodeBlock()
 {
-    // An empty editor has nothing to copy: the clipboard keeps what it held.
-    for (const std::string text : {"first line\r\nsecond line\r\nlast", ""}) {
-        SCOPED_TRACE(text);
-        SetEditor(text);
-        SetClipboard("old");
-        Command(53);
-        EXPECT_EQ(ClipboardText(), text.empty() ? "old" : text);
-        EXPECT_EQ(EditorText(), text);
+    std::u16string units = u"<none>";
+    if (!OpenClipboard(nullptr))
+        return u"<clipboard busy>";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        units.assign(static_cast<const char16_t*>(GlobalLock(data)), GlobalSize(data) / sizeof(char16_t));
+        GlobalUnlock(data);
     }
+    CloseClipboard();
+    return units;
+}
+
+// The button and Edit > Select All with Copy put exactly the text on the clipboard: no end-of-text
+// mark, and nothing the editor left unset after the text's NUL.
+TEST_F(MainWindow, SelectAllAndCopyPutsTheWholeTextAndNothingMoreOnTheClipboard)
+{
+    const std::u16string texts[] = {
+        u"first line\r\nsecond line\r\nlast",
+        u"one line",
+        u"ends with a line end\r\n",
+        u".data\r\nalign 4\r\n[rename me] \\\r\ndw \"H\",\"i\",13,10,0,0\r\n.code\r\n",
+        u"\u041f\u0440\u0438\u0432\u0435\u0442 \U0001F600\r\n\u65e5\u672c",
+    };
+    const struct {
+        const char* name;
+        std::vector<WPARAM> commands;
+    } ways[] = {{"button", {53}}, {"Select All, Copy", {2006, 2003}}};
+    for (const auto& way : ways) {
+        for (const std::u16string& text : texts) {
+            SCOPED_TRACE(std::string(way.name) + ": " + Decimal(text));
+            SETTEXTEX how = {ST_DEFAULT, 1200};
+            SendMessageW(g_app.editor, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&how),
+                         reinterpret_cast<LPARAM>(text.c_str()));
+            SetClipboard("old");
+            for (WPARAM command : way.commands)
+                Command(command);
+            const std::u16string block = ClipboardUnicodeBlock();
+            EXPECT_TRUE(block == text + u'\0') << "the clipboard's block holds " << Decimal(block);
+            EXPECT_TRUE(GetEditorUnicodeText(g_app.editor) == text);
+        }
+    }
+    // An empty editor has nothing to copy: the clipboard keeps what it held.
+    SetEditor("");
+    SetClipboard("old");
+    Command(53);
+    EXPECT_EQ(ClipboardText(), "old");
 }
 
 TEST_F(MainWindow, UndoAndRedoGoToTheEditor)

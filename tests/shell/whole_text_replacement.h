@@ -1,6 +1,7 @@
 #pragma once
 // What the tests of whole-text replacements share: texts, and a running program whose editor
 // is checked against the one start-up made.
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <richedit.h>
 #include <windows.h>
@@ -124,6 +125,14 @@ protected:
     EditorSettings startUp_;
     std::vector<std::string> scratch_;
 };
+
+// The text of the status bar's part `part`; the second names the encoding Save would write.
+inline std::string StatusPart(int part)
+{
+    char text[256] = {};
+    SendMessageA(g_app.statusBar, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+    return text;
+}
 
 inline void WriteScratchFile(const std::string& path, const std::string& bytes)
 {
