@@ -48,6 +48,24 @@ ended_or_shown() {  # WHAT
   fail "the program did not exit ($1; the screen is in not-ended-$1.png)"
 }
 
+# The exit button. Once, under heavy load, Wine lost the injected click: the program stayed idle
+# and took later keys. A program still running 20 s after the click is given it once more, with
+# a note and a picture of the screen; a second loss fails in ended_or_shown.
+exit_by_button() {  # WHAT
+  click_button 55
+  local end=$((SECONDS + 20))
+  until program_ended; do
+    if [ $SECONDS -ge $end ]; then
+      import -window root "$out/lost-click-$1.png" 2>/dev/null
+      echo "note: the program was still running 20 s after the exit button's click ($1; the screen is in lost-click-$1.png): clicking once more" >&2
+      click_button 55
+      break
+    fi
+    sleep 0.2
+  done
+  ended_or_shown "$1"
+}
+
 # Each start after the first in a desktop of its own: the last one closes with its program, and a
 # program started in it while it closes fails to make its windows.
 desktop_gone() { ! xdotool search --name "Wine desktop" >/dev/null 2>&1; }
@@ -65,8 +83,7 @@ start_again() {  # NUMBER [ARGUMENTS...]
 start_program 900 "$(winpath "$out/first.txt")"
 probe geometry || { echo "FAIL: main window did not appear" >&2; exit 1; }
 editor_holds "$out/first.utf16" "the first start"
-click_button 55
-ended_or_shown exit-button
+exit_by_button exit-button
 kept_is_expected "the exit button"
 
 # 2. Started again with nothing named: the kept text is back; File > Exit keeps it again.
@@ -91,8 +108,7 @@ kept_is_expected "Undo and Alt+F4"
 start_again 4
 click_button 50
 probe wait-editor "$(winpath "$out/empty.txt")" || fail "the blank sheet did not empty the editor"
-click_button 55
-ended_or_shown emptied
+exit_by_button emptied
 [ ! -e "$(kept_file)" ] || fail "a text is still kept after closing an empty editor"
 
 [ $failures -eq 0 ] && echo "end-to-end, the editor's text kept across restarts: passed"
