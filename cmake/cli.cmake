@@ -47,18 +47,31 @@ target_compile_options(convert_tests PRIVATE ${TESSIVAR_WARNINGS})
 if(WIN32)
   target_link_options(convert_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
 endif()
-gtest_discover_tests(convert_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 # The converter runs only the fastest line writer the processor has: the suite runs once more with
 # each writer forced, so that every one of them is known to give the same bytes.
 set(TESSIVAR_LINE_WRITERS one-by-one)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86|X86|AMD64|x86_64|i.86)$")
   list(PREPEND TESSIVAR_LINE_WRITERS ssse3 sse2)
 endif()
-foreach(writer ${TESSIVAR_LINE_WRITERS})
-  gtest_discover_tests(convert_tests TEST_SUFFIX .${writer} TEST_LIST convert_tests_${writer}
-                       DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES ENVIRONMENT TESSIVAR_DW_LINE_WRITER=${writer})
-endforeach()
+if(WIN32)
+  # Under Wine a process costs seconds to start (more under the 32-bit emulation) and these tests
+  # are pure functions that share nothing: one process runs them all, once for each writer. A
+  # failure names its cases in the output.
+  add_test(NAME convert_tests COMMAND convert_tests)
+  set_tests_properties(convert_tests PROPERTIES TIMEOUT 600 LABELS wine)
+  foreach(writer ${TESSIVAR_LINE_WRITERS})
+    add_test(NAME convert_tests.${writer} COMMAND convert_tests)
+    set_tests_properties(convert_tests.${writer} PROPERTIES ENVIRONMENT TESSIVAR_DW_LINE_WRITER=${writer}
+                         TIMEOUT 600 LABELS wine)
+  endforeach()
+else()
+  gtest_discover_tests(convert_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  foreach(writer ${TESSIVAR_LINE_WRITERS})
+    gtest_discover_tests(convert_tests TEST_SUFFIX .${writer} TEST_LIST convert_tests_${writer}
+                         DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT TESSIVAR_DW_LINE_WRITER=${writer})
+  endforeach()
+endif()
 
 if(TESSIVAR_BENCH AND NOT WIN32)
   find_package(benchmark REQUIRED)
@@ -135,7 +148,8 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   target_link_libraries(cli_win_tests PRIVATE tessivar_cli gtest_main)
   target_compile_options(cli_win_tests PRIVATE ${TESSIVAR_WARNINGS})
   target_link_options(cli_win_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
-  gtest_discover_tests(cli_win_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120 LABELS wine)
+  add_test(NAME cli_win_tests COMMAND cli_win_tests)
+  set_tests_properties(cli_win_tests PROPERTIES TIMEOUT 300 LABELS wine)
 endif()
 
 # `cmake --install` puts the converter and its manual page under the prefix.

@@ -73,8 +73,11 @@ function(tessivar_win_tests name)
   target_link_libraries(${name} PRIVATE win_test_support gtest_main)
   target_compile_options(${name} PRIVATE ${TESSIVAR_WARNINGS})
   target_link_options(${name} PRIVATE ${TESSIVAR_STATIC_RUNTIME})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 120 LABELS wine)
+  # One process runs every case of the exe: under Wine a process costs seconds to start, more
+  # under the 32-bit emulation, and each case sets up and takes down its own windows, so none
+  # needs a fresh process. A failure names its cases and what they saw in the output.
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS wine)
 endfunction()
 
 tessivar_win_tests(convert_command_tests ${CMAKE_SOURCE_DIR}/tests/convert/*_win.cpp)
@@ -82,7 +85,6 @@ tessivar_win_tests(shell_tests ${CMAKE_SOURCE_DIR}/tests/shell/*.cpp)
 # A drop target of the tests' own stands in for the editor's.
 target_link_libraries(shell_tests PRIVATE uuid)
 tessivar_win_tests(files_tests ${CMAKE_SOURCE_DIR}/tests/files/*.cpp)
-tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
 
 # A long seeded run of random user actions on the real window; scripts/soak.sh replays one run.
 add_executable(soak_tests ${CMAKE_SOURCE_DIR}/tests/soak/soak_test_win.cpp ${TESSIVAR_RC})
@@ -91,6 +93,9 @@ target_compile_options(soak_tests PRIVATE ${TESSIVAR_WARNINGS})
 target_link_options(soak_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
 add_test(NAME soak COMMAND soak_tests)
 set_tests_properties(soak PROPERTIES TIMEOUT 900 LABELS "wine;soak" RUN_SERIAL TRUE)
+# After the soak test, so that scripts/test-wine.sh gives the soak test and the end-to-end test
+# of the GUI, the two longest, to different parts.
+tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
 
 # The tests whose names hold "Unicode" or "Utf16" run again under two more ANSI code pages: Wine
 # takes the code page from the locale (the launcher's default, C.UTF-8, gives 1252), with no

@@ -12,9 +12,9 @@ tree=$1
 shards=${2:-1}
 dir="$PWD/build/$tree"
 
-# Listing the tests runs every test exe once (discovery) and writes the lists that all parts read:
-# done once, before the parts start. The tree's prefix, which the other parts copy, is made first:
-# on a loaded machine making the emulated 32-bit one took longer than a test exe may take to list.
+# The tree's prefix, which the other parts copy, is made once before the parts start (making the
+# emulated 32-bit one takes a while on a loaded machine). Each in-process test exe is one entry,
+# run whole in one Wine process; the parts share the entries out by their numbers.
 WINEPREFIX="$dir/wineprefix" scripts/with-display.sh sh -c '
   trap "wineserver -k 2>/dev/null || true" EXIT
   "$1/wine-run.sh" cmd /c "exit 0" && ctest --test-dir "$1" -N >/dev/null' sh "$dir"
