@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "files/safe_replace_win.h"
@@ -410,6 +411,8 @@ void ShowSaveEncoding()
             EncodeTextForSave(std::wstring(units.begin(), units.end()), g_app.fileEncoding, &bytes);
         ShowFileEncoding(encoding, g_app.fileEncoding);
     } catch (const std::bad_alloc&) {
+        ShowFileEncoding(FileEncoding::None, FileEncoding::None);
+    } catch (const std::length_error&) {
         ShowFileEncoding(FileEncoding::None, FileEncoding::None);
     }
 }
