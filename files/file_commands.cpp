@@ -81,18 +81,6 @@ void ShowFileFailure(HWND owner, const std::string& what, const std::string& pat
     ShowFailureNotice(owner, what + "\r\n" + path, error);
 }
 
-// The path as the ANSI notices show it; characters the code page lacks become '?'.
-std::string NarrowPath(const std::wstring& path)
-{
-    int size = WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0, nullptr,
-                                   nullptr);
-    std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), &narrow[0], size, nullptr,
-                            nullptr);
-    return narrow;
-}
-
 // The path as the wide file calls take it; characters pass through the ANSI code page.
 std::wstring WidePathOf(const std::string& path)
 {
@@ -245,6 +233,18 @@ void ShowSaveFailureWithTextKept(HWND owner, const std::string& path, DWORD erro
                                "\r\n\r\nThe complete text is kept in:\r\n" + NarrowPath(ShownPathOf(keptPath)));
 }
 }  // namespace
+
+// The path as the ANSI notices show it; characters the code page lacks become '?'.
+std::string NarrowPath(const std::wstring& path)
+{
+    int size = WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0, nullptr,
+                                   nullptr);
+    std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    if (size > 0)
+        WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), &narrow[0], size, nullptr,
+                            nullptr);
+    return narrow;
+}
 
 std::wstring MakeFileFilterText()
 {

@@ -62,6 +62,8 @@ bool SaveEditorToFile(HWND owner, const std::string& path);
 void ForgetFileEncoding();
 // The caption shows `path` with every character, whatever the ANSI code page.
 void ShowPathInCaption(HWND owner, const std::wstring& path);
+// The path as the ANSI notices show it; characters the code page lacks become '?'.
+std::string NarrowPath(const std::wstring& path);
 // The encoding of the file the text came from, from now on (Open, and Undo and Redo of a
 // replacement); the status bar then names what Save would write.
 void SetFileEncoding(FileEncoding encoding);

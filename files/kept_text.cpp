@@ -98,17 +98,6 @@ const char* NameOfEncoding(FileEncoding encoding)
     return "none";
 }
 
-// The path as the ANSI notices show it; characters the code page lacks become '?'.
-std::string NarrowPath(const std::wstring& path)
-{
-    const int length = static_cast<int>(path.size());
-    const int size = WideCharToMultiByte(CP_ACP, 0, path.c_str(), length, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_ACP, 0, path.c_str(), length, &narrow[0], size, nullptr, nullptr);
-    return narrow;
-}
-
 DWORD ReadKeptFile(const std::wstring& path, std::string* bytes)
 {
     HANDLE file = CreateFileW(LongPathOf(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
