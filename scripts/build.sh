@@ -4,6 +4,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+. scripts/build-cache.sh
 jobs=$(nproc)
 for preset in native release win64 win32; do
   cmake --preset "$preset" >/dev/null

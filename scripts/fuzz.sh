@@ -14,6 +14,7 @@ seconds=${1:-}
 runs=${FUZZ_RUNS:-100000}
 seed=${FUZZ_SEED:-20261214}
 scripts/install-deps.sh
+. scripts/build-cache.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 mkdir -p build/fuzz/findings

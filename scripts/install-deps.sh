@@ -4,7 +4,7 @@
 set -eu
 packages="cmake make g++ g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64 xvfb xauth xdotool
 xclip imagemagick nasm yasm fasm binutils fonts-wine googletest libgtest-dev libbenchmark-dev valgrind util-linux
-x11-utils xxd time bc zip unzip stress-ng openbox clang libclang-rt-dev"
+x11-utils xxd time bc zip unzip stress-ng openbox clang libclang-rt-dev ccache"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

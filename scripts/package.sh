@@ -8,6 +8,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+. scripts/build-cache.sh
 epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
 if [ -z "$epoch" ]; then
   echo "package.sh: no commit to take the time from; set SOURCE_DATE_EPOCH" >&2

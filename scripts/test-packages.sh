@@ -31,7 +31,9 @@ copy="$work/second/tessivar-tree"
 mkdir -p "$copy"
 git ls-files -z --cached --others --exclude-standard |
   tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$copy" -xf -
-(cd "$copy" && scripts/package.sh) > "$work/package-copy.log" 2>&1 ||
+# Compiled afresh, not from the cache: an object the cache kept from here would hide a path or a
+# time that the build puts in it.
+(cd "$copy" && CCACHE_DISABLE=1 scripts/package.sh) > "$work/package-copy.log" 2>&1 ||
   { cat "$work/package-copy.log" >&2; exit 1; }
 echo "built here:"; cat dist/SHA256SUMS
 echo "built in $copy:"; cat "$copy/dist/SHA256SUMS"

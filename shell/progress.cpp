@@ -96,11 +96,13 @@ void ShowProgress(uint64_t done, uint64_t total)
     ShowLabel(percent);
 }
 
+// The label goes once the input given meanwhile is gone: until then the command has not ended,
+// and a key given now would be lost.
 ProgressScope::~ProgressScope()
 {
-    SetStatusText("");
     g_progress.shownPercent = -1;
     g_progress.label = nullptr;
     DiscardInput();
+    SetStatusText("");
     SetCursor(g_progress.previousCursor);
 }

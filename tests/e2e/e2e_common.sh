@@ -13,8 +13,6 @@ wait_until() {
   done
 }
 # A probe may itself wait 120 s, after a start that can stall for a while: its answer gets 180 s.
-# A probe that died unheard is asked again by the caller (the editor's length is asked until the
-# long command has ended).
 wait_for_file() {
   local end=$((SECONDS + 180))
   until [ -s "$1" ]; do
@@ -22,15 +20,38 @@ wait_for_file() {
     sleep 0.2
   done
 }
-# The probe runs inside the program's desktop and answers through a file.
-# It is left running in the background: starting a program inside a Wine desktop can stall.
+# The probe runs inside the program's desktop and answers through files. One probe, started in
+# each desktop when it is first asked, takes the requests one after another: a Wine start for each
+# took seconds. It ends by itself when the program's window has gone, so that the desktop closes.
+# A request still untaken after 30 s (a probe that did not start, or ended) starts another one.
+probe_desktop=""
+start_probe() {
+  probe_dir=$out/probe
+  mkdir -p "$probe_dir"
+  "$runner" explorer "$desktop" "$probe" serve "$(winpath "$probe_dir")" >>"$out/wine.log" 2>&1 &
+  probe_desktop=$desktop
+}
+# probe REQUEST [ARGUMENT...]: the answer is left in $out/REQUEST.txt; the status says whether the
+# probe saw what it waited for. A probe waits at most 120 s (600 s for the editor's length).
 probe() {
-  local result=$out/probe-$1.txt status=0
-  rm -f "$result"
-  "$runner" explorer "$desktop" "$probe" "$@" "$(winpath "$result")" >>"$out/wine.log" 2>&1 &
-  wait_for_file "$result" && cp "$result" "$out/$1.txt" || status=1
-  kill $! 2>/dev/null
-  return $status
+  local result=$out/probe-$1.txt end=$((SECONDS + 660)) restart=$((SECONDS + 30))
+  [ "$probe_desktop" = "$desktop" ] || start_probe
+  rm -f "$result" "$result.failed" "$probe_dir/request.taken"
+  printf '%s\n' "$@" "$(winpath "$result")" > "$probe_dir/request.next"
+  mv "$probe_dir/request.next" "$probe_dir/request.txt"
+  until [ -s "$result" ] || [ -e "$result.failed" ]; do
+    if [ $SECONDS -ge $end ]; then
+      echo "the probe did not answer '$*'" >&2
+      return 1
+    fi
+    if [ $SECONDS -ge $restart ] && [ -e "$probe_dir/request.txt" ]; then
+      echo "note: the probe took no request for 30 s; starting another" >&2
+      start_probe
+      restart=$end
+    fi
+    sleep 0.05
+  done
+  [ -s "$result" ] && cp "$result" "$out/$1.txt"
 }
 
 # The program keeps the editor's text, when it closes, in the user's local application data

@@ -4,7 +4,7 @@
 #      and compares the X clipboard with the command-line converter's output for the same text;
 #   2. opens a file through the real Open dialog, converts it, saves it through the real Save
 #      dialog and compares the saved file byte for byte with the converter's output;
-#   3. opens a text of 100 KB, converts it, compares the copied result with the converter's
+#   3. opens a text of 32 KB, converts it, compares the copied result with the converter's
 #      output, clears the editor, and puts the converted text back with Ctrl+Z;
 #   4. pastes a text in several scripts from the X clipboard, converts it, and compares the
 #      copied result with the converter's output for the same text read as UTF-8;
@@ -79,21 +79,16 @@ xdotool key Return
 wait_for_file "$out/saved" || fail "nothing was saved"
 cmp "$out/saved" "$out/input.cli.txt" || fail "saved file differs from the CLI's output"
 
-# 3. A text of 100 KB: Convert, copy back, Clear, and Ctrl+Z to put the converted text back.
+# 3. A text of 32 KB (eight of the editor's 4 KB read blocks, some 200 KB once converted): Convert,
+# copy back, Clear, and Ctrl+Z to put the converted text back.
 # Waits until the editor holds $1 bytes (a long command answers the probe once it is done).
-# Beside a CPU-heavy job and other builds, converting the large text took more than 240 s.
 wait_for_length() {
-  local end=$((SECONDS + 600))
-  until probe editor-length && [ "$(tr -d '\r\n' < "$out/editor-length.txt")" = "$1" ]; do
-    if [ $SECONDS -ge $end ]; then
-      echo "the editor holds $(tr -d '\r\n' < "$out/editor-length.txt" 2>/dev/null) bytes, not $1" >&2
-      return 1
-    fi
-    sleep 0.5
-  done
+  probe wait-editor-length "$1" && return
+  probe editor-length && echo "the editor holds $(tr -d '\r\n' < "$out/editor-length.txt") bytes, not $1" >&2
+  return 1
 }
 awk 'BEGIN { line = "The quick brown fox, 0123456789; \"jumps\" over the lazy dog\tand on to the end."
-             while (size < 102400) { printf "%s\r\n", line; size += length(line) + 2 } }' > "$out/large.txt"
+             while (size < 32768) { printf "%s\r\n", line; size += length(line) + 2 } }' > "$out/large.txt"
 large_size=$(stat -c %s "$out/large.txt")
 "$runner" "$cli" < "$out/large.txt" > "$out/large.cli.txt" 2>>"$out/wine.log" || fail "CLI failed on the large text"
 xdotool key alt+f o

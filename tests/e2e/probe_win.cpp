@@ -13,23 +13,34 @@
 //   probe caption OUTFILE            the main window's caption
 //   probe editor-text OUTFILE        the editor's text, its bytes as they are
 //   probe editor-length OUTFILE      the editor's text length in bytes, once the program answers
+//   probe wait-editor-length N OUTFILE  waits until the editor's text is N bytes long (a long
+//                                    command answers once it is done), for at most 600 s
 //   probe wait-notice OUTFILE        waits for one of the program's sorry notices and writes its text
+//   probe serve FOLDER               answers the requests above one at a time, without a Wine start
+//                                    each: FOLDER\request.txt holds one request, a word a line
+//                                    (written elsewhere and renamed there), and taking it renames it
+//                                    to request.taken; the answer is OUTFILE, and a request that
+//                                    fails writes OUTFILE.failed instead.
+//                                    It ends on "quit" and once the program's window, seen once, is
+//                                    gone.
 // FILE and OUTFILE are Windows paths; OUTFILE is written only on success, since a program started
 // inside a Wine desktop does not hand its exit status back. Each wait fails after 120 s.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 const char kMainClass[] = "MyTool_Class";
 
-bool WaitUntil(const std::function<bool()>& condition)
+bool WaitUntil(const std::function<bool()>& condition, ULONGLONG milliseconds = 120000)
 {
-    const ULONGLONG end = GetTickCount64() + 120000;
+    const ULONGLONG end = GetTickCount64() + milliseconds;
     while (!condition()) {
         if (GetTickCount64() >= end)
             return false;
@@ -69,7 +80,8 @@ std::string WindowText(HWND hwnd)
     return text;
 }
 
-// GetWindowText gives only the caption of another process's window; WM_GETTEXT is carried over.
+// GetWindowText gives only the caption of another process's window; WM_GETTEXT is carried over
+// (for a status bar, it gives the first part's text).
 std::string EditorText(HWND editor)
 {
     LRESULT length = SendMessageA(editor, WM_GETTEXTLENGTH, 0, 0);
@@ -152,11 +164,28 @@ int WaitForTitle(const char* title, const char* path)
     return ready && WriteLine(path, "found") ? 0 : 1;
 }
 
+// Convert, Clear and Open make the editor anew: a wait looks it up on each try.
+HWND EditorOf(HWND main)
+{
+    return main ? FindWindowExA(main, nullptr, "RichEdit20A", nullptr) : nullptr;
+}
+
+// A command shows its label in the status bar's first part from its start until the input given
+// while it ran has been thrown away: keys sent before then would be lost. The program answers
+// other programs even while a command runs.
+bool NoCommandRunning(HWND main)
+{
+    HWND statusBar = FindWindowExA(main, nullptr, STATUSCLASSNAMEA, nullptr);
+    return statusBar && EditorText(statusBar).empty();
+}
+
 int WaitForEditorFocus(const char* path)
 {
     HWND main = WaitForWindow(kMainClass, nullptr);
-    HWND editor = main ? FindWindowExA(main, nullptr, "RichEdit20A", nullptr) : nullptr;
-    bool focused = editor && WaitUntil([&] { return FocusOfThreadOf(main) == editor; });
+    bool focused = main && WaitUntil([&] {
+        HWND editor = EditorOf(main);
+        return editor && FocusOfThreadOf(main) == editor && NoCommandRunning(main);
+    });
     return focused && WriteLine(path, "focused") ? 0 : 1;
 }
 
@@ -166,8 +195,10 @@ int WaitForEditorText(const char* expectedPath, const char* path)
     if (!ReadWholeFile(expectedPath, expected))
         return 1;
     HWND main = WaitForWindow(kMainClass, nullptr);
-    HWND editor = main ? FindWindowExA(main, nullptr, "RichEdit20A", nullptr) : nullptr;
-    bool same = editor && WaitUntil([&] { return EditorText(editor) == expected; });
+    bool same = main && WaitUntil([&] {
+        HWND editor = EditorOf(main);
+        return editor && EditorText(editor) == expected && NoCommandRunning(main);
+    });
     return same && WriteLine(path, "same") ? 0 : 1;
 }
 
@@ -198,7 +229,7 @@ int WaitForClipboardText(const char* expectedPath, const char* path)
 int WaitForCaption(const char* caption, const char* path)
 {
     HWND main = WaitForWindow(kMainClass, nullptr);
-    bool same = main && WaitUntil([&] { return WindowText(main) == caption; });
+    bool same = main && WaitUntil([&] { return WindowText(main) == caption && NoCommandRunning(main); });
     return same && WriteLine(path, caption) ? 0 : 1;
 }
 
@@ -241,6 +272,22 @@ int WriteEditorLength(const char* path)
     std::fclose(out);
     return 0;
 }
+
+int WaitForEditorLength(const char* length, const char* path)
+{
+    HWND main = WaitForWindow(kMainClass, nullptr);
+    const DWORD_PTR wanted = std::strtoul(length, nullptr, 10);
+    DWORD_PTR now = 0;
+    bool reached = main && WaitUntil([&] {
+        HWND editor = EditorOf(main);
+        return editor && SendMessageTimeoutA(editor, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 600000, &now) &&
+               now == wanted && NoCommandRunning(main);
+    }, 600000);
+    if (!reached)
+        std::fprintf(stderr, "probe: the editor holds %lu bytes, not %s\n", static_cast<unsigned long>(now), length);
+    return reached && WriteLine(path, length) ? 0 : 1;
+}
+
 // The notices that say something could not be done are message boxes with this caption.
 int WaitForNotice(const char* path)
 {
@@ -248,9 +295,59 @@ int WaitForNotice(const char* path)
     HWND text = notice ? GetDlgItem(notice, 0xFFFF) : nullptr;
     return text && WriteLine(path, EditorText(text)) ? 0 : 1;
 }
-}  // namespace
+int Answer(int argc, char** argv);
 
-int main(int argc, char** argv)
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::string bytes;
+    std::vector<std::string> lines;
+    if (!ReadWholeFile(path.c_str(), bytes))
+        return lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+int Serve(const std::string& folder)
+{
+    const std::string request = folder + "\\request.txt";
+    const std::string taken = folder + "\\request.taken";
+    bool programSeen = false;
+    for (;;) {
+        // The desktop closes with the program only once nothing else runs in it.
+        const bool programThere = FindWindowA(kMainClass, nullptr) != nullptr;
+        if (programSeen && !programThere)
+            return 0;
+        programSeen = programSeen || programThere;
+        if (!MoveFileExA(request.c_str(), taken.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            Sleep(20);
+            continue;
+        }
+        std::vector<std::string> words = ReadLines(taken);
+        if (words.size() == 1 && words[0] == "quit")
+            return 0;
+        if (words.size() < 2)
+            continue;
+        // The answer is written beside OUTFILE and renamed to it, so that it is never read half
+        // written.
+        const std::string outfile = words.back();
+        words.back() += ".part";
+        std::vector<char*> argv{const_cast<char*>("probe")};
+        for (std::string& word : words)
+            argv.push_back(&word[0]);
+        if (Answer(static_cast<int>(argv.size()), argv.data()) != 0 ||
+            !MoveFileExA(words.back().c_str(), outfile.c_str(), MOVEFILE_REPLACE_EXISTING))
+            WriteLine((outfile + ".failed").c_str(), "failed");
+    }
+}
+
+int Answer(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
     if (argc == 3 && command == "geometry")
@@ -271,9 +368,21 @@ int main(int argc, char** argv)
         return WriteEditorText(argv[2]);
     if (argc == 3 && command == "editor-length")
         return WriteEditorLength(argv[2]);
+    if (argc == 4 && command == "wait-editor-length")
+        return WaitForEditorLength(argv[2], argv[3]);
     if (argc == 3 && command == "wait-notice")
         return WaitForNotice(argv[2]);
     std::fprintf(stderr, "usage: probe geometry|wait-editor-focus|caption|editor-text|editor-length OUTFILE\n"
-                         "       probe wait-title TITLE|wait-editor FILE|wait-clipboard FILE|wait-caption TEXT OUTFILE\n");
+                         "       probe wait-title TITLE|wait-editor FILE|wait-clipboard FILE|wait-caption TEXT|\n"
+                         "             wait-editor-length N OUTFILE\n"
+                         "       probe serve FOLDER\n");
     return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "serve") == 0)
+        return Serve(argv[2]);
+    return Answer(argc, argv);
 }
