@@ -4,7 +4,7 @@
 
 #include <shlobj.h>
 
-#include "files/kept_text.h"
+#include "app/commands/kept_text.h"
 
 #include <algorithm>
 #include <cstring>
