@@ -1,12 +1,10 @@
 #include "app/commands/about_dialog.h"
 
-#include "resources/resource.h"
 #include "app/base/app_state.h"
+#include "resources/resource.h"
 #include "tessivar_version.h"
 
 namespace {
-const int kOkButton = 1000;
-const int kAboutText = 65000;
 
 // A constant, so that the dialog procedure allocates nothing: no exception may leave it.
 const char kAboutBody[] =
@@ -32,9 +30,9 @@ INT_PTR CALLBACK AboutDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
     // OK's plain click and SC_CLOSE close the box, and Esc (IDCANCEL) leaves it open.
     if (message == WM_INITDIALOG) {
         SetWindowTextA(dialog, "  About Tessivar");
-        SetWindowTextA(GetDlgItem(dialog, kAboutText), kAboutBody);
+        SetWindowTextA(GetDlgItem(dialog, IDC_ABOUT_TEXT), kAboutBody);
     } else if (message == WM_COMMAND) {
-        if (static_cast<INT32>(wParam) == kOkButton)
+        if (static_cast<INT32>(wParam) == IDC_ABOUT_OK)
             EndDialog(dialog, 0);
     } else if (message == WM_SYSCOMMAND) {
         if (wParam == SC_CLOSE)

@@ -5,12 +5,13 @@
 #include <string>
 #include <utility>
 
-#include "app/commands/convert_command.h"
-#include "app/commands/file_commands.h"
+#include "app/base/app_state.h"
 #include "app/base/editor.h"
 #include "app/base/notice.h"
 #include "app/base/progress.h"
-#include "app/base/app_state.h"
+#include "app/commands/convert_command.h"
+#include "app/commands/file_commands.h"
+#include "resources/resource.h"
 
 namespace {
 // True while the editor holds what the last Convert, Clear, Open or Undo of them left: it has
@@ -91,11 +92,6 @@ void RedoReplacement(HWND owner)
         RedoOpen(owner);
 }
 
-bool IsKeyDown(int key)
-{
-    return (GetKeyState(key) & 0x8000) != 0;
-}
-
 void EnableMenuCommand(HMENU menu, UINT id, bool enabled)
 {
     EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
@@ -145,27 +141,11 @@ void RunRedoCommand(HWND owner)
 void UpdateEditMenu(HMENU menu)
 {
     const bool selected = EditorHasSelection();
-    EnableMenuCommand(menu, 2000, CanUndoReplacement() || SendMessageA(g_app.editor, EM_CANUNDO, 0, 0) != 0);
-    EnableMenuCommand(menu, 2001, CanRedoReplacement() || SendMessageA(g_app.editor, EM_CANREDO, 0, 0) != 0);
-    EnableMenuCommand(menu, 2002, selected);
-    EnableMenuCommand(menu, 2003, selected);
-    EnableMenuCommand(menu, 2004, IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_UNICODETEXT));
-    EnableMenuCommand(menu, 2005, selected);
-}
-
-bool TakeUndoRedoKey(const MSG& msg)
-{
-    if (msg.message != WM_KEYDOWN || msg.hwnd != g_app.editor || !IsKeyDown(VK_CONTROL) || IsKeyDown(VK_MENU))
-        return false;
-    // As the menu's commands, through the window procedure, which ends a command that runs out of
-    // memory.
-    if (msg.wParam == 'Z' && CanUndoReplacement()) {
-        SendMessageA(g_app.mainWindow, WM_COMMAND, 2000, 0);
-        return true;
-    }
-    if (msg.wParam == 'Y' && CanRedoReplacement()) {
-        SendMessageA(g_app.mainWindow, WM_COMMAND, 2001, 0);
-        return true;
-    }
-    return false;
+    EnableMenuCommand(menu, IDM_EDIT_UNDO, CanUndoReplacement() || SendMessageA(g_app.editor, EM_CANUNDO, 0, 0) != 0);
+    EnableMenuCommand(menu, IDM_EDIT_REDO, CanRedoReplacement() || SendMessageA(g_app.editor, EM_CANREDO, 0, 0) != 0);
+    EnableMenuCommand(menu, IDM_EDIT_CUT, selected);
+    EnableMenuCommand(menu, IDM_EDIT_COPY, selected);
+    EnableMenuCommand(menu, IDM_EDIT_PASTE,
+                      IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EnableMenuCommand(menu, IDM_EDIT_CLEAR, selected);
 }

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "app/base/app_state.h"
+#include "app/base/editor.h"
+#include "app/base/settings.h"
 #include "app/commands/convert_command.h"
+#include "app/commands/edit_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/kept_text.h"
-#include "resources/resource.h"
-#include "app/commands/edit_commands.h"
-#include "app/base/editor.h"
 #include "app/window/main_window.h"
-#include "app/base/app_state.h"
-#include "app/base/settings.h"
+#include "resources/resource.h"
 
 namespace {
 const char kClassName[] = "MyTool_Class";
@@ -81,31 +81,14 @@ bool ShowF1Notice()
     return true;
 }
 
-bool IsKeyDown(int key)
+// The accelerator table's keys, wherever the focus is in the main window; not in a window of
+// another thread's or a dialog's own.
+bool TakeCommandKey(MSG* msg)
 {
-    return (GetKeyState(key) & 0x8000) != 0;
-}
-
-// Ctrl+O, Ctrl+S and Ctrl+A run the menu commands whose labels name them, wherever the focus is
-// in the main window. Not with Alt held (AltGr arrives as Ctrl+Alt and types a character on some
-// layouts), nor with Shift.
-bool TakeCommandKey(const MSG& msg)
-{
-    static const struct {
-        WPARAM key;
-        WPARAM command;
-    } keys[] = {{'O', 1010}, {'S', 1020}, {'A', 2006}};
-    if (msg.message != WM_KEYDOWN || (msg.hwnd != g_app.mainWindow && !IsChild(g_app.mainWindow, msg.hwnd)))
+    static const HACCEL keys = LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDA_MAIN));
+    if (msg->hwnd != g_app.mainWindow && !IsChild(g_app.mainWindow, msg->hwnd))
         return false;
-    if (!IsKeyDown(VK_CONTROL) || IsKeyDown(VK_MENU) || IsKeyDown(VK_SHIFT))
-        return false;
-    for (const auto& key : keys) {
-        if (msg.wParam == key.key) {
-            SendMessageA(g_app.mainWindow, WM_COMMAND, key.command, 0);
-            return true;
-        }
-    }
-    return false;
+    return TranslateAcceleratorA(g_app.mainWindow, keys, msg) != 0;
 }
 
 // The arguments of `commandLine` after the program's own name.
@@ -228,7 +211,7 @@ int RunMessageLoop()
         // The key-up that raised a notice is dropped; the key-down went through as usual.
         if (msg.message == WM_KEYUP && msg.wParam == VK_F1 && ShowF1Notice())
             continue;
-        if (TakeUndoRedoKey(msg) || TakeCommandKey(msg))
+        if (TakeCommandKey(&msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

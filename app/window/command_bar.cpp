@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "app/base/app_state.h"
+#include "resources/resource.h"
 
 namespace {
 const UINT kBandId = 125;
@@ -15,12 +16,12 @@ const WPARAM kDeclaredImageCount = 16;
 
 // The toolbar, left to right: image index, command id.
 const TBBUTTON kButtons[] = {
-    {0, 50, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // blank sheet: clear
-    {1, 51, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // clipboard: paste text
-    {2, 52, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // gear wheel: convert
-    {3, 53, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // two sheets: select all and copy
-    {4, 54, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // question mark: About
-    {5, 55, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // red cross: exit
+    {0, IDC_TOOL_CLEAR, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // blank sheet: clear
+    {1, IDC_TOOL_PASTE, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // clipboard: paste text
+    {2, IDC_TOOL_CONVERT, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // gear wheel: convert
+    {3, IDC_TOOL_SELECT_ALL_COPY, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // two sheets: select all and copy
+    {4, IDC_TOOL_ABOUT, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // question mark: About
+    {5, IDC_TOOL_EXIT, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0},  // red cross: exit
 };
 
 #ifndef _WIN64

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "app/base/app_state.h"
 #include "app/commands/about_dialog.h"
 #include "app/commands/convert_command.h"
+#include "app/commands/edit_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/kept_text.h"
-#include "resources/resource.h"
 #include "app/window/command_bar.h"
-#include "app/commands/edit_commands.h"
-#include "app/base/app_state.h"
+#include "resources/resource.h"
 
 namespace {
-// Caption hints for the toolbar buttons 50 to 55, in id order.
-const UINT_PTR kFirstButtonId = 50;
+// Caption hints for the toolbar buttons, in id order from the first.
+const UINT_PTR kFirstButtonId = IDC_TOOL_CLEAR;
 const char* const kButtonHints[] = {
     "  Clear Edit Window",
     "  Paste Text From Clipboard",
@@ -46,27 +46,27 @@ void SendToEditor(UINT message, WPARAM wParam = 0)
 bool RunCommand(HWND hwnd, UINT id)
 {
     switch (id) {
-    case 50: RunClearCommand(hwnd); break;
-    case 51: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
-    case 52: RunConvertCommand(hwnd); break;
-    case 53: SelectAllAndCopy(g_app.editor); break;
-    case 54: ShowAboutBox(hwnd); break;
-    case 55: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-    case 1010: return RunOpenCommand(hwnd);
-    case 1020: return RunSaveCommand(hwnd);
-    case 1090: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-    case 2000: RunUndoCommand(hwnd); break;
-    case 2001: RunRedoCommand(hwnd); break;
-    case 2002: SendToEditor(WM_CUT); break;
-    case 2003: SendToEditor(WM_COPY); break;
-    case 2004: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
-    case 2005: SendToEditor(WM_CLEAR); break;
-    case 2006: SelectAll(g_app.editor); break;
+    case IDC_TOOL_CLEAR: RunClearCommand(hwnd); break;
+    case IDC_TOOL_PASTE: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
+    case IDC_TOOL_CONVERT: RunConvertCommand(hwnd); break;
+    case IDC_TOOL_SELECT_ALL_COPY: SelectAllAndCopy(g_app.editor); break;
+    case IDC_TOOL_ABOUT: ShowAboutBox(hwnd); break;
+    case IDC_TOOL_EXIT: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    case IDM_FILE_OPEN: return RunOpenCommand(hwnd);
+    case IDM_FILE_SAVE: return RunSaveCommand(hwnd);
+    case IDM_FILE_EXIT: SendMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+    case IDM_EDIT_UNDO: RunUndoCommand(hwnd); break;
+    case IDM_EDIT_REDO: RunRedoCommand(hwnd); break;
+    case IDM_EDIT_CUT: SendToEditor(WM_CUT); break;
+    case IDM_EDIT_COPY: SendToEditor(WM_COPY); break;
+    case IDM_EDIT_PASTE: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
+    case IDM_EDIT_CLEAR: SendToEditor(WM_CLEAR); break;
+    case IDM_EDIT_SELECT_ALL: SelectAll(g_app.editor); break;
     case IDM_CONVERT_FOR_MASM: RunConvertForCommand(hwnd, DwSyntax::Masm); break;
     case IDM_CONVERT_FOR_NASM: RunConvertForCommand(hwnd, DwSyntax::Nasm); break;
     case IDM_CONVERT_FOR_FASM: RunConvertForCommand(hwnd, DwSyntax::Fasm); break;
     case IDM_CONVERT_FOR_GAS: RunConvertForCommand(hwnd, DwSyntax::Gas); break;
-    case 5000: ShowAboutBox(hwnd); break;
+    case IDM_HELP_ABOUT: ShowAboutBox(hwnd); break;
     default: break;
     }
     return true;
@@ -78,8 +78,10 @@ LRESULT MsgCommand(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetTimer(hwnd, kSaveEncodingTimer, kSaveEncodingPause, nullptr);
         return 0;
     }
-    // The whole wParam is the id: a notification code in the high word matches no command.
-    if (!RunCommand(hwnd, static_cast<UINT>(wParam)))
+    // The whole wParam is the id, so that a control's notification code in the high word matches
+    // no command; a key of the accelerator table has 1 there, and no control.
+    const UINT id = HIWORD(wParam) == 1 && lParam == 0 ? LOWORD(wParam) : static_cast<UINT>(wParam);
+    if (!RunCommand(hwnd, id))
         return 0;
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }

@@ -7,9 +7,9 @@
 #include "app/base/notice.h"
 
 LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Edit > Select All (2006, Ctrl+A): every character of the text.
+// Edit > Select All (Ctrl+A): every character of the text.
 void SelectAll(HWND editor);
-// The toolbar's two sheets (53): Select All, then Copy.
+// The toolbar's two sheets: Select All, then Copy.
 void SelectAllAndCopy(HWND editor);
 
 // Runs `work`, a command or anything else the window does, and returns what it returns. When it

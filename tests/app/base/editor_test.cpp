@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/dw_notation.h"
-#include "app/commands/file_commands.h"
 #include "app/base/app_state.h"
-#include "tests/support/whole_text_replacement.h"
+#include "app/commands/file_commands.h"
+#include "core/dw_notation.h"
+#include "resources/resource.h"
 #include "tests/support/running_app.h"
+#include "tests/support/whole_text_replacement.h"
 #include "tests/support/win_test_support.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST_F(WholeTextReplacement, ConvertAndClearLeaveExactlyTheirTextInAnEditorSetUp
     const struct {
         WPARAM command;
         std::string expected;
-    } steps[] = {{52, ConvertedAnsiText(text)}, {50, ""}, {50, ""}};
+    } steps[] = {{IDC_TOOL_CONVERT, ConvertedAnsiText(text)}, {IDC_TOOL_CLEAR, ""}, {IDC_TOOL_CLEAR, ""}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.command);
         HWND before = g_app.editor;
@@ -90,19 +91,19 @@ TEST_F(WholeTextReplacement, ANewEditorRefusedLeavesTheEditorItsTextAndTheKeptTe
         std::string afterFollowUp;
     } cases[] = {
         // The kept text is still the first Convert's: nothing has been edited since.
-        {"Convert", [] { ReplaceEditorText("another text"); }, [] { Command(52); },
-         "The editor could not take the new text", 2000, original},
-        {"Clear", [] {}, [] { Command(50); }, "The editor could not take the new text", 2000, original},
-        {"Undo", [] {}, [] { Command(2000); }, "The editor could not take the new text", 2000, original},
-        {"Redo", [] { Command(2000); }, [] { Command(2001); }, "The editor could not take the new text", 2001,
+        {"Convert", [] { ReplaceEditorText("another text"); }, [] { Command(IDC_TOOL_CONVERT); },
+         "The editor could not take the new text", IDM_EDIT_UNDO, original},
+        {"Clear", [] {}, [] { Command(IDC_TOOL_CLEAR); }, "The editor could not take the new text", IDM_EDIT_UNDO, original},
+        {"Undo", [] {}, [] { Command(IDM_EDIT_UNDO); }, "The editor could not take the new text", IDM_EDIT_UNDO, original},
+        {"Redo", [] { Command(IDM_EDIT_UNDO); }, [] { Command(IDM_EDIT_REDO); }, "The editor could not take the new text", IDM_EDIT_REDO,
          converted},
         {"Open", [] {}, [&] { OpenFileIntoEditor(g_app.mainWindow, opened); },
-         "The file could not be read whole; the editor keeps its text:", 2000, original},
+         "The file could not be read whole; the editor keeps its text:", IDM_EDIT_UNDO, original},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(ReplaceEditorText(original), 0u);
-        Command(52);
+        Command(IDC_TOOL_CONVERT);
         ASSERT_EQ(EditorText(), converted);
         c.prepare();
         HWND editor = g_app.editor;
@@ -185,12 +186,12 @@ TEST_F(WholeTextReplacement, LongCommandsShowTheirNameFromTheStartAndAPercentage
         bool streams;  // whether the command streams text into the editor, step by step
     } steps[] = {
         {"Opening", [&] { OpenFileIntoEditor(g_app.mainWindow, path); }, true},
-        {"Converting", [] { Command(52); }, true},
-        {"Undoing", [] { Command(2000); }, true},
+        {"Converting", [] { Command(IDC_TOOL_CONVERT); }, true},
+        {"Undoing", [] { Command(IDM_EDIT_UNDO); }, true},
         {"Saving", [&] { SaveEditorToFile(g_app.mainWindow, saved); }, false},
-        {"Clearing", [] { Command(50); }, false},
-        {"Undoing", [] { Command(2000); }, true},
-        {"Redoing", [] { Command(2001); }, false},  // Redo of a Clear is a Clear
+        {"Clearing", [] { Command(IDC_TOOL_CLEAR); }, false},
+        {"Undoing", [] { Command(IDM_EDIT_UNDO); }, true},
+        {"Redoing", [] { Command(IDM_EDIT_REDO); }, false},  // Redo of a Clear is a Clear
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.label);

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/base/app_state.h"
+#include "app/base/editor.h"
+#include "app/commands/file_commands.h"
 #include "core/dw_notation.h"
 #include "core/utf16_dw.h"
-#include "app/commands/file_commands.h"
 #include "resources/resource.h"
-#include "app/base/editor.h"
-#include "app/base/app_state.h"
-#include "tests/support/whole_text_replacement.h"
 #include "tests/support/running_app.h"
+#include "tests/support/whole_text_replacement.h"
 #include "tests/support/win_test_support.h"
 
 namespace {
@@ -122,10 +122,10 @@ TEST_F(ConvertCommand, PressingConvertTwiceRefusesTheSecondTime)
         notice = MessageBoxText(box);
         CloseBoxWith(box, IDOK);
     });
-    Command(52);
+    Command(IDC_TOOL_CONVERT);
     const std::string converted = EditorText();
     EXPECT_EQ(converted, ConvertToDwNotation("twice"));
-    Command(52);
+    Command(IDC_TOOL_CONVERT);
     EXPECT_EQ(notice, "Text has already been converted");
     EXPECT_EQ(EditorText(), converted);
     EXPECT_TRUE(driver.AllHandled());
@@ -134,7 +134,7 @@ TEST_F(ConvertCommand, PressingConvertTwiceRefusesTheSecondTime)
     SendMessageA(g_app.editor, EM_SETSEL, 0, 1);
     SendMessageA(g_app.editor, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
     const std::string edited = EditorText();
-    Command(52);
+    Command(IDC_TOOL_CONVERT);
     EXPECT_EQ(EditorText(), ConvertToDwNotation(edited));
 }
 
@@ -195,11 +195,11 @@ TEST_F(ConvertCommand, WritesEveryCharacterAsItsUtf16CodeUnitsAndUndoGivesItBack
         SetEditorUnits(c.text);
         ASSERT_TRUE(EditorUnits() == c.text) << "the editor holds " << Decimal(EditorUnits());
         ModalDriver driver;
-        Command(52);
+        Command(IDC_TOOL_CONVERT);
         EXPECT_TRUE(driver.AllHandled());
         EXPECT_EQ(EditorText(), std::string(".data\r\nalign 4\r\n[rename me] \\\r\ndw ") + c.items +
                                     ",0,0\r\n.code\r\n");
-        Command(2000);
+        Command(IDM_EDIT_UNDO);
         EXPECT_TRUE(EditorUnits() == c.text) << "Undo gave back " << Decimal(EditorUnits());
     }
 }
@@ -208,7 +208,7 @@ TEST_F(ConvertCommand, RefusesAConvertedTextWhateverFollowsItsFirstLine)
 {
     const std::u16string text = u".data\r\n\u041f\u0440\u0438\u0432\u0435\u0442 \U0001F600";
     SetEditorUnits(text);
-    const std::string notice = NoticeOfCommand(52);
+    const std::string notice = NoticeOfCommand(IDC_TOOL_CONVERT);
     EXPECT_EQ(notice, "Text has already been converted");
     EXPECT_TRUE(EditorUnits() == text) << "the editor holds " << Decimal(EditorUnits());
 }
@@ -271,7 +271,7 @@ TEST_F(ConvertCommand, KeysAndClicksGivenWhileItRunsAreDiscardedAndTheWindowsOwn
     PostMessageA(g_app.mainWindow, WM_SIZE, SIZE_RESTORED, 0);
     PostMessageA(g_app.mainWindow, WM_CLOSE, 0, 0);
     ModalDriver driver;
-    Command(52);
+    Command(IDC_TOOL_CONVERT);
     EXPECT_TRUE(driver.AllHandled());
     const std::string converted = ConvertToDwNotation(text);
     EXPECT_TRUE(EditorText() == converted) << "the editor holds:\n" << EditorText().substr(0, 400);
@@ -384,7 +384,7 @@ TEST_F(ConvertCommand, EachConvertForItemChangesTheOutputTheCheckMarkAndTheStatu
         EXPECT_EQ(CheckedSyntaxItems(), CheckMarksFor(index));
         EXPECT_EQ(SyntaxShown(), choice.shown);
         SetEditor(kChoiceText);
-        Command(52);
+        Command(IDC_TOOL_CONVERT);
         EXPECT_TRUE(driver.AllHandled()) << "no notice";
         EXPECT_EQ(EditorText(), choice.converted);
     }
@@ -403,7 +403,7 @@ TEST_F(ConvertCommand, EverySyntaxWritesTheWordsOfEveryKindOfCharacter)
         Command(kChoices[i].command);
         SetEditorUnits(text);
         ModalDriver driver;
-        Command(52);
+        Command(IDC_TOOL_CONVERT);
         EXPECT_TRUE(driver.AllHandled());
         const std::string converted = EditorText();
         EXPECT_EQ(converted, ConvertUtf16ToDwNotation(text, kChoices[i].syntax));
@@ -430,17 +430,17 @@ TEST_F(ConvertCommand, RedoConvertsForTheSyntaxChosenSinceTheUndo)
     SetEditor(kChoiceText);
     Command(IDM_CONVERT_FOR_NASM);
     ModalDriver driver;
-    Command(52);
+    Command(IDC_TOOL_CONVERT);
     EXPECT_EQ(EditorText(), kChoices[1].converted);
-    Command(2000);
+    Command(IDM_EDIT_UNDO);
     EXPECT_EQ(EditorText(), kChoiceText);
     Command(IDM_CONVERT_FOR_GAS);
-    Command(2001);
+    Command(IDM_EDIT_REDO);
     EXPECT_EQ(EditorText(), kChoices[3].converted) << "Redo after choosing GNU as";
-    Command(2000);
+    Command(IDM_EDIT_UNDO);
     EXPECT_EQ(EditorText(), kChoiceText);
     Command(IDM_CONVERT_FOR_MASM);
-    Command(2001);
+    Command(IDM_EDIT_REDO);
     EXPECT_EQ(EditorText(), kChoices[0].converted) << "Redo after choosing MASM";
     EXPECT_TRUE(driver.AllHandled()) << "no notice";
 }
@@ -453,7 +453,7 @@ TEST_F(ConvertCommand, RefusesTextConvertedForAnySyntax)
             SCOPED_TRACE(std::string(converted.name) + " output, " + chosen.name + " chosen");
             Command(chosen.command);
             SetEditor(converted.converted);
-            const std::string notice = NoticeOfCommand(52);
+            const std::string notice = NoticeOfCommand(IDC_TOOL_CONVERT);
             EXPECT_EQ(notice, "Text has already been converted");
             EXPECT_EQ(EditorText(), converted.converted);
         }
@@ -464,7 +464,7 @@ TEST_F(ConvertCommand, RefusesTextConvertedForAnySyntax)
         SCOPED_TRACE(text);
         SetEditor(text);
         ModalDriver driver;
-        Command(52);
+        Command(IDC_TOOL_CONVERT);
         EXPECT_TRUE(driver.AllHandled()) << "no notice";
         EXPECT_EQ(EditorText(), ConvertToDwNotation(text));
     }
@@ -485,7 +485,7 @@ TEST_F(ConvertCommand, AChoiceThatCannotBeKeptHoldsUntilTheProgramClosesAndSaysW
     EXPECT_EQ(CheckedSyntaxItems(), CheckMarksFor(2));
     EXPECT_EQ(SyntaxShown(), "For FASM");
     SetEditor(kChoiceText);
-    Command(52);
+    Command(IDC_TOOL_CONVERT);
     EXPECT_EQ(EditorText(), kChoices[2].converted);
 }
 
@@ -531,7 +531,7 @@ TEST_F(ConvertAndSave, UnicodeFileConvertedIsSavedAsPlainBytesAndUndoBringsItsEn
             ASSERT_TRUE(GetEditorUnicodeText(g_app.editor) == text) << Decimal(GetEditorUnicodeText(g_app.editor));
             ASSERT_EQ(StatusPart(1), file.shown);
 
-            Command(52);
+            Command(IDC_TOOL_CONVERT);
             const std::string notation = ConvertUtf16ToDwNotation(text, g_app.syntax);
             ASSERT_EQ(EditorText(), notation);
             EXPECT_EQ(StatusPart(1), "ANSI") << "after Convert";
@@ -541,13 +541,13 @@ TEST_F(ConvertAndSave, UnicodeFileConvertedIsSavedAsPlainBytesAndUndoBringsItsEn
                                            << " wanted; they begin " << Hex(saved.substr(0, 12));
             EXPECT_EQ(StatusPart(1), "ANSI") << "after Save";
 
-            Command(2000);
+            Command(IDM_EDIT_UNDO);
             EXPECT_TRUE(GetEditorUnicodeText(g_app.editor) == text) << Decimal(GetEditorUnicodeText(g_app.editor));
             EXPECT_EQ(StatusPart(1), file.shown) << "after Undo";
             ASSERT_TRUE(SaveEditorToFile(g_app.mainWindow, out));
             EXPECT_EQ(Hex(ReadScratchFile(out)), Hex(file.bytes)) << "saved after Undo";
 
-            Command(2001);
+            Command(IDM_EDIT_REDO);
             EXPECT_EQ(EditorText(), notation) << "after Redo";
             EXPECT_EQ(StatusPart(1), "ANSI") << "after Redo";
             EXPECT_TRUE(driver.AllHandled()) << "no notice";

@@ -9,13 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "core/dw_notation.h"
+#include "app/base/app_state.h"
+#include "app/base/editor.h"
 #include "app/commands/file_commands.h"
 #include "app/window/app_main.h"
-#include "app/base/editor.h"
-#include "app/base/app_state.h"
-#include "tests/support/whole_text_replacement.h"
+#include "core/dw_notation.h"
+#include "resources/resource.h"
 #include "tests/support/running_app.h"
+#include "tests/support/whole_text_replacement.h"
 #include "tests/support/win_test_support.h"
 
 namespace {
@@ -37,7 +38,7 @@ struct UndoWay {
 std::vector<UndoWay> UndoWays()
 {
     auto command = [](WPARAM id) { return [id] { SendMessageA(g_app.mainWindow, WM_COMMAND, id, 0); }; };
-    return {{"Edit menu", command(2000), command(2001)},
+    return {{"Edit menu", command(IDM_EDIT_UNDO), command(IDM_EDIT_REDO)},
             {"keys", [] { PressInEditor('Z'); }, [] { PressInEditor('Y'); }}};
 }
 
@@ -48,8 +49,8 @@ TEST_F(WholeTextReplacement, UndoPutsTheReplacedTextBackByteForByteAndRedoRepeat
         WPARAM command;
         std::string text, replaced;
     } cases[] = {
-        {52, MakeLines(400, 12), ConvertedAnsiText(MakeLines(400, 12))},
-        {50, withNul, ""},
+        {IDC_TOOL_CONVERT, MakeLines(400, 12), ConvertedAnsiText(MakeLines(400, 12))},
+        {IDC_TOOL_CLEAR, withNul, ""},
     };
     for (const UndoWay& way : UndoWays()) {
         for (const auto& c : cases) {
@@ -81,12 +82,12 @@ TEST_F(WholeTextReplacement, AltGrWithZOrYIsNotUndoOrRedo)
         std::string expected;
     } cases[] = {
         {'Z', [] {}, converted},
-        {'Y', [] { Command(2000); }, original},
+        {'Y', [] { Command(IDM_EDIT_UNDO); }, original},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         ReplaceEditorText(original);
-        Command(52);
+        Command(IDC_TOOL_CONVERT);
         c.prepare();
         HWND editor = g_app.editor;
         PressInEditor(c.key, {VK_CONTROL, VK_MENU});
@@ -108,12 +109,12 @@ TEST_F(WholeTextReplacement, AfterAnEditUndoAndRedoAreTheEditorsOwn)
         std::string afterUndo;  // the editor's own undo of the change, then nothing more
     } cases[] = {
         {"typed after Convert", [&] { type("!"); }, converted},
-        {"typed after Undo of Convert", [&] { Command(2000); type("!"); }, original},
+        {"typed after Undo of Convert", [&] { Command(IDM_EDIT_UNDO); type("!"); }, original},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ReplaceEditorText(original);
-        Command(52);
+        Command(IDC_TOOL_CONVERT);
         c.change();
         const std::string changed = EditorText();
         for (const UndoWay& way : UndoWays()) {
@@ -138,7 +139,7 @@ TEST_F(WholeTextReplacement, UndoOfAnOpenPutsTheTypedUnicodeTextBackAndRedoPutsT
     for (const UndoWay& way : UndoWays()) {
         SCOPED_TRACE(way.name);
         WriteScratchFile(path, "\xEF\xBB\xBF" "from the file: gr\xC3\xBC\xC3\x9F \xE2\x82\xAC");
-        Command(50);
+        Command(IDC_TOOL_CLEAR);
         // An ANSI control would take EM_REPLACESEL through the code page.
         SETTEXTEX typing = {ST_SELECTION | ST_KEEPUNDO, 1200};
         SendMessageA(g_app.editor, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&typing),
@@ -211,18 +212,18 @@ TEST_F(WholeTextReplacement, UnicodeStatusBarNamesTheEncodingSaveWouldWriteAfter
         std::vector<const char*> shown;  // after each edit
     } cases[] = {
         {"ANSI file", "plain text", "ANSI",
-         {{"emoji pasted by the menu", Edit(10, 10, 2004, emoji)},
-          {"the paste undone", Edit(12, 12, 2000)},
-          {"emoji pasted by the button", Edit(0, 0, 51, emoji)},
-          {"emoji deleted", Edit(0, 2, 2005)},
-          {"emoji pasted over the text", Edit(0, -1, 2004, emoji)}},
+         {{"emoji pasted by the menu", Edit(10, 10, IDM_EDIT_PASTE, emoji)},
+          {"the paste undone", Edit(12, 12, IDM_EDIT_UNDO)},
+          {"emoji pasted by the button", Edit(0, 0, IDC_TOOL_PASTE, emoji)},
+          {"emoji deleted", Edit(0, 2, IDM_EDIT_CLEAR)},
+          {"emoji pasted over the text", Edit(0, -1, IDM_EDIT_PASTE, emoji)}},
          {"UTF-8 with BOM (was ANSI)", "ANSI", "UTF-8 with BOM (was ANSI)", "ANSI", "UTF-8 with BOM (was ANSI)"}},
         // UTF-8 holds every character, but not half of a surrogate pair, and a text that begins
         // with U+FEFF would read back without it.
         {"UTF-8 file", "gr\xC3\xBC\xC3\x9F", "UTF-8",
-         {{"lone surrogate pasted", Edit(4, 4, 2004, u"\xD800")},
-          {"lone surrogate cut", Edit(4, 5, 2002)},
-          {"U+FEFF pasted at the start", Edit(0, 0, 2004, u"\xFEFF")}},
+         {{"lone surrogate pasted", Edit(4, 4, IDM_EDIT_PASTE, u"\xD800")},
+          {"lone surrogate cut", Edit(4, 5, IDM_EDIT_CUT)},
+          {"U+FEFF pasted at the start", Edit(0, 0, IDM_EDIT_PASTE, u"\xFEFF")}},
          {"UTF-16 LE (was UTF-8)", "UTF-8", "UTF-8 with BOM (was UTF-8)"}},
     };
     const std::string in = ScratchFile("status-in"), out = ScratchFile("status-out");
@@ -247,7 +248,7 @@ TEST_F(WholeTextReplacement, AFailedOpenLeavesWhatUndoDoes)
     const std::string original = "original text";
     const std::string missing = ScratchFile("missing");
     ReplaceEditorText(original);
-    Command(52);
+    Command(IDC_TOOL_CONVERT);
     const std::string converted = EditorText();
     std::string notice;
     ModalDriver driver;
@@ -259,9 +260,9 @@ TEST_F(WholeTextReplacement, AFailedOpenLeavesWhatUndoDoes)
     EXPECT_TRUE(driver.AllHandled());
     EXPECT_EQ(notice.rfind("The file could not be opened:", 0), 0u) << notice;
     EXPECT_EQ(EditorText(), converted);
-    Command(2000);
+    Command(IDM_EDIT_UNDO);
     EXPECT_EQ(EditorText(), original);
-    Command(2001);
+    Command(IDM_EDIT_REDO);
     EXPECT_EQ(EditorText(), converted);
 }
 
@@ -274,7 +275,7 @@ std::string EnabledEditCommands()
     const struct {
         UINT id;
         char letter;
-    } items[] = {{2000, 'U'}, {2001, 'R'}, {2002, 'T'}, {2003, 'C'}, {2004, 'P'}, {2005, 'L'}};
+    } items[] = {{IDM_EDIT_UNDO, 'U'}, {IDM_EDIT_REDO, 'R'}, {IDM_EDIT_CUT, 'T'}, {IDM_EDIT_COPY, 'C'}, {IDM_EDIT_PASTE, 'P'}, {IDM_EDIT_CLEAR, 'L'}};
     std::string enabled;
     for (const auto& item : items)
         enabled += (GetMenuState(edit, item.id, MF_BYCOMMAND) & MF_GRAYED) ? '-' : item.letter;
@@ -295,19 +296,19 @@ TEST_F(WholeTextReplacement, TheEditMenuEnablesWhatWouldActNow)
         {"nothing done", nullptr, [] {}, "------"},
         {"text on the clipboard", "clip", [] {}, "----P-"},
         {"typed", nullptr, [&] { type("typed"); }, "U-----"},
-        {"typed and undone", nullptr, [&] { type("typed"); Command(2000); }, "-R----"},
+        {"typed and undone", nullptr, [&] { type("typed"); Command(IDM_EDIT_UNDO); }, "-R----"},
         {"typed and selected", "clip", [&] { type("typed"); SendMessageA(g_app.editor, EM_SETSEL, 1, 3); }, "U-TCPL"},
-        {"converted", nullptr, [&] { type("typed"); Command(52); }, "U-----"},
-        {"converted and undone", nullptr, [&] { type("typed"); Command(52); Command(2000); }, "-R----"},
-        {"converted, undone, redone", nullptr, [&] { type("typed"); Command(52); Command(2000); Command(2001); },
+        {"converted", nullptr, [&] { type("typed"); Command(IDC_TOOL_CONVERT); }, "U-----"},
+        {"converted and undone", nullptr, [&] { type("typed"); Command(IDC_TOOL_CONVERT); Command(IDM_EDIT_UNDO); }, "-R----"},
+        {"converted, undone, redone", nullptr, [&] { type("typed"); Command(IDC_TOOL_CONVERT); Command(IDM_EDIT_UNDO); Command(IDM_EDIT_REDO); },
          "U-----"},
-        {"cleared", nullptr, [&] { type("typed"); Command(50); }, "U-----"},
+        {"cleared", nullptr, [&] { type("typed"); Command(IDC_TOOL_CLEAR); }, "U-----"},
         {"opened", nullptr, [&] { type("typed"); OpenFileIntoEditor(g_app.mainWindow, path); }, "U-----"},
         {"opened and all selected", nullptr, [&] {
              OpenFileIntoEditor(g_app.mainWindow, path);
-             Command(2006);
+             Command(IDM_EDIT_SELECT_ALL);
          }, "U-TC-L"},
-        {"converted, then typed", nullptr, [&] { type("typed"); Command(52); type("!"); }, "U-----"},
+        {"converted, then typed", nullptr, [&] { type("typed"); Command(IDC_TOOL_CONVERT); type("!"); }, "U-----"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

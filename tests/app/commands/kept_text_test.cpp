@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/base/app_state.h"
+#include "app/base/editor.h"
 #include "app/commands/convert_command.h"
 #include "app/commands/file_commands.h"
-#include "app/base/editor.h"
-#include "app/base/app_state.h"
+#include "resources/resource.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
 
@@ -94,8 +95,8 @@ TEST_F(KeptTextApp, EveryWayOfClosingKeepsTheTextItsEncodingAndSyntaxForTheNextS
     };
     const Closing closings[] = {
         {"close box", WM_SYSCOMMAND, SC_CLOSE},
-        {"File > Exit", WM_COMMAND, 1090},
-        {"exit button", WM_COMMAND, 55},
+        {"File > Exit", WM_COMMAND, IDM_FILE_EXIT},
+        {"exit button", WM_COMMAND, IDC_TOOL_EXIT},
         {"end of the session", WM_ENDSESSION, TRUE},
     };
     struct Kept {
@@ -156,16 +157,16 @@ TEST(KeptTextFile, IsUtf16WithAMarkTheHeaderAndTheTextAndReadsBackAsItWasWritten
 // An empty editor keeps nothing, and what was kept before goes, so it cannot come back.
 TEST_F(KeptTextApp, AnEmptyEditorKeepsNothingAndRemovesTheOldKeptText)
 {
-    SendMessageA(g_app.mainWindow, WM_COMMAND, 1090, 0);
+    SendMessageA(g_app.mainWindow, WM_COMMAND, IDM_FILE_EXIT, 0);
     EXPECT_FALSE(ReadBytes(KeptTextPath()).exists) << "a file was kept for an empty editor";
 
     StartAgain();
     Show(u"kept once", FileEncoding::Utf8, DwSyntax::Nasm);
-    SendMessageA(g_app.mainWindow, WM_COMMAND, 55, 0);
+    SendMessageA(g_app.mainWindow, WM_COMMAND, IDC_TOOL_EXIT, 0);
     ASSERT_TRUE(ReadBytes(KeptTextPath()).exists);
     StartAgain();
     ASSERT_EQ(Text(), u"kept once");
-    Command(50);  // the blank sheet
+    Command(IDC_TOOL_CLEAR);  // the blank sheet
     SendMessageA(g_app.mainWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_FALSE(ReadBytes(KeptTextPath()).exists) << "the old kept text was not removed";
 
@@ -201,7 +202,7 @@ TEST_F(KeptTextApp, AFileNamedOrDroppedOpensInPlaceOfTheKeptTextAndUndoGivesItBa
         way.open(commandLine, named);
         EXPECT_EQ(Text(), u"named") << Decimal(Text());
         EXPECT_EQ(g_app.fileEncoding, FileEncoding::Utf16Le);
-        Command(2000);  // Edit > Undo
+        Command(IDM_EDIT_UNDO);  // Edit > Undo
         EXPECT_EQ(Text(), keptText) << "Undo gave " << Decimal(Text());
         EXPECT_EQ(g_app.fileEncoding, FileEncoding::Utf8Bom);
         EXPECT_EQ(g_app.syntax, DwSyntax::Fasm);
@@ -257,7 +258,7 @@ TEST_F(KeptTextApp, AKeptFileThatCannotBeReadBackIsLeftWhereItIsWithANoticeNamin
         EXPECT_EQ(Text(), u"") << Decimal(Text());
         const FileBytes after = ReadBytes(KeptTextPath());
         EXPECT_TRUE(after.exists && after.bytes == c.bytes) << "the file changed: " << Hex(after.bytes);
-        SendMessageA(g_app.mainWindow, WM_COMMAND, 1090, 0);
+        SendMessageA(g_app.mainWindow, WM_COMMAND, IDM_FILE_EXIT, 0);
         EXPECT_TRUE(ReadBytes(KeptTextPath()).bytes == c.bytes) << "closing empty removed or changed it";
     }
 }
@@ -277,7 +278,7 @@ TEST_F(KeptTextApp, WhenTheTextCannotBeKeptTheWindowStaysOpenAndANoticeSaysWhy)
             notices.push_back(MessageBoxText(box));
             CloseBoxWith(box, IDOK);
         });
-        SendMessageA(g_app.mainWindow, WM_COMMAND, 55, 0);
+        SendMessageA(g_app.mainWindow, WM_COMMAND, IDC_TOOL_EXIT, 0);
         EXPECT_TRUE(driver.AllHandled());
     }
     EXPECT_TRUE(IsWindow(g_app.mainWindow)) << "the window closed and the text is lost";

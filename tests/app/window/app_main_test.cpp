@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/commands/file_commands.h"
-#include "resources/resource.h"
-#include "app/window/main_window.h"
 #include "app/base/app_state.h"
+#include "app/commands/file_commands.h"
+#include "app/window/main_window.h"
+#include "resources/resource.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
 
@@ -257,7 +257,7 @@ SyntaxInEffect ReadSyntaxInEffect()
             effect.checked = id;
     SendMessageA(g_app.editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("text"));
     ModalDriver driver;
-    SendMessageA(g_app.mainWindow, WM_COMMAND, 52, 0);
+    SendMessageA(g_app.mainWindow, WM_COMMAND, IDC_TOOL_CONVERT, 0);
     EXPECT_TRUE(driver.AllHandled());
     const std::string converted = GetWindowTextString(g_app.editor);
     effect.firstLine = converted.substr(0, converted.find('\r'));
@@ -510,7 +510,7 @@ TEST_F(MessageLoop, SelectAllFromTheMenuSelectsTheWholeText)
 {
     SetEditor("some text\r\nand more");
     SendMessageA(g_app.editor, EM_SETSEL, 2, 4);
-    Command(2006);
+    Command(IDM_EDIT_SELECT_ALL);
     EXPECT_EQ(CopiedSelection(), "some text\r\nand more");
     EXPECT_EQ(EditorText(), "some text\r\nand more");
 }
@@ -543,8 +543,8 @@ TEST(AppMain, ExitByToolbarMenuOrCloseBoxEndsWithCodeZero)
         WPARAM wParam;
     };
     const ExitCase cases[] = {
-        {"toolbar 55", WM_COMMAND, 55},
-        {"menu 1090", WM_COMMAND, 1090},
+        {"toolbar 55", WM_COMMAND, IDC_TOOL_EXIT},
+        {"menu 1090", WM_COMMAND, IDM_FILE_EXIT},
         {"close box", WM_SYSCOMMAND, SC_CLOSE},
     };
     for (const ExitCase& c : cases) {

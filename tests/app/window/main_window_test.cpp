@@ -9,12 +9,14 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/base/app_state.h"
+#include "app/base/editor.h"
 #include "app/commands/file_commands.h"
 #include "app/window/app_main.h"
-#include "app/base/editor.h"
-#include "app/base/app_state.h"
+#include "resources/resource.h"
 #include "tests/support/allocation_ceiling.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
@@ -176,12 +178,12 @@ TEST_F(MainWindow, TooltipNotificationsPutTheButtonHintInTheCaption)
         UINT_PTR id;
         const char* hint;
     } hints[] = {
-        {50, "  Clear Edit Window"},
-        {51, "  Paste Text From Clipboard"},
-        {52, "  Convert ANSI Text To UNICODE"},
-        {53, "  Select All Text And Copy To Clipboard"},
-        {54, "  How To Use This Tool"},
-        {55, "  Exit Application"},
+        {IDC_TOOL_CLEAR, "  Clear Edit Window"},
+        {IDC_TOOL_PASTE, "  Paste Text From Clipboard"},
+        {IDC_TOOL_CONVERT, "  Convert ANSI Text To UNICODE"},
+        {IDC_TOOL_SELECT_ALL_COPY, "  Select All Text And Copy To Clipboard"},
+        {IDC_TOOL_ABOUT, "  How To Use This Tool"},
+        {IDC_TOOL_EXIT, "  Exit Application"},
     };
     for (const auto& row : hints) {
         SetWindowTextA(g_app.mainWindow, "before");
@@ -224,7 +226,7 @@ TEST_F(MainWindow, ClearEmptiesTheEditor)
 {
     for (const char* text : {"some text\r\nand more", ""}) {
         SetEditor(text);
-        Command(50);
+        Command(IDC_TOOL_CLEAR);
         EXPECT_EQ(EditorText(), "");
     }
 }
@@ -299,7 +301,7 @@ TEST_F(MainWindow, SelectAllAndCopyPutsTheWholeTextAndNothingMoreOnTheClipboard)
     const struct {
         const char* name;
         std::vector<WPARAM> commands;
-    } ways[] = {{"button", {53}}, {"Select All, Copy", {2006, 2003}}};
+    } ways[] = {{"button", {IDC_TOOL_SELECT_ALL_COPY}}, {"Select All, Copy", {IDM_EDIT_SELECT_ALL, IDM_EDIT_COPY}}};
     for (const auto& way : ways) {
         for (const std::u16string& text : texts) {
             SCOPED_TRACE(std::string(way.name) + ": " + Decimal(text));
@@ -317,7 +319,7 @@ TEST_F(MainWindow, SelectAllAndCopyPutsTheWholeTextAndNothingMoreOnTheClipboard)
     // An empty editor has nothing to copy: the clipboard keeps what it held.
     SetEditor("");
     SetClipboard("old");
-    Command(53);
+    Command(IDC_TOOL_SELECT_ALL_COPY);
     EXPECT_EQ(ClipboardText(), "old");
 }
 
@@ -325,9 +327,9 @@ TEST_F(MainWindow, UndoAndRedoGoToTheEditor)
 {
     SendMessageA(g_app.editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("typed"));
     ASSERT_EQ(EditorText(), "typed");
-    Command(2000);
+    Command(IDM_EDIT_UNDO);
     EXPECT_EQ(EditorText(), "");
-    Command(2001);
+    Command(IDM_EDIT_REDO);
     EXPECT_EQ(EditorText(), "typed");
 }
 
@@ -338,9 +340,9 @@ TEST_F(MainWindow, CutCopyAndClearActOnTheSelection)
         const char* text;
         const char* clipboard;
     } cases[] = {
-        {2002, "abef", "cd"},
-        {2003, "abcdef", "cd"},
-        {2005, "abef", "before"},
+        {IDM_EDIT_CUT, "abef", "cd"},
+        {IDM_EDIT_COPY, "abcdef", "cd"},
+        {IDM_EDIT_CLEAR, "abef", "before"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -394,15 +396,49 @@ TEST_F(MainWindow, UnknownCommandsAndNotificationCodesDoNothing)
     SetClipboard("clip");
     ModalDriver driver;  // no box may open
     const WPARAM ids[] = {0, 1, 2, 49, 56, 125, 200, 1000, 1011, 1091, 1999, 2007, 4999, 5001,
-                          MAKEWPARAM(50, EN_CHANGE), MAKEWPARAM(52, 1), MAKEWPARAM(55, BN_DOUBLECLICKED)};
+                          MAKEWPARAM(50, EN_CHANGE), MAKEWPARAM(55, BN_DOUBLECLICKED)};
     for (WPARAM id : ids)
         Command(id);
+    // Code 1 from a control is its notification; from no control it is a key of the accelerator
+    // table (see KeysOfTheAcceleratorTableRunTheirCommands).
+    SendMessageA(g_app.mainWindow, WM_COMMAND, MAKEWPARAM(52, 1), reinterpret_cast<LPARAM>(g_app.toolbar));
     PumpMessages(0);
     EXPECT_TRUE(IsWindow(g_app.mainWindow));
     EXPECT_EQ(EditorText(), "untouched");
     EXPECT_EQ(ClipboardText(), "clip");
     EXPECT_EQ(GetWindowTextString(g_app.mainWindow), "Tessivar");
     EXPECT_TRUE(driver.AllHandled());
+}
+
+// The keys come as the accelerator table gives them: the command in the low word, 1 in the high
+// word, no control. The table takes Ctrl alone, so that AltGr (Ctrl+Alt) still types.
+TEST_F(MainWindow, KeysOfTheAcceleratorTableRunTheirCommands)
+{
+    HACCEL table = LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDA_MAIN));
+    ASSERT_NE(table, nullptr);
+    ACCEL keys[16] = {};
+    const int count = CopyAcceleratorTableA(table, keys, 16);
+    std::vector<std::pair<WORD, WORD>> got;
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(keys[i].fVirt & (FVIRTKEY | FCONTROL | FALT | FSHIFT), FVIRTKEY | FCONTROL);
+        got.push_back({keys[i].key, keys[i].cmd});
+    }
+    const std::vector<std::pair<WORD, WORD>> expected = {
+        {'O', IDM_FILE_OPEN}, {'S', IDM_FILE_SAVE}, {'A', IDM_EDIT_SELECT_ALL}, {'Z', IDM_EDIT_UNDO}, {'Y', IDM_EDIT_REDO}};
+    EXPECT_EQ(got, expected);
+
+    SetEditor("typed");
+    SendMessageA(g_app.editor, EM_SETSEL, 1, 2);
+    SendMessageA(g_app.mainWindow, WM_COMMAND, MAKEWPARAM(IDM_EDIT_SELECT_ALL, 1), 0);
+    CHARRANGE selection = {};
+    SendMessageA(g_app.editor, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    EXPECT_EQ(selection.cpMin, 0);
+    EXPECT_EQ(selection.cpMax, 5);
+    SendMessageA(g_app.mainWindow, WM_COMMAND, MAKEWPARAM(IDM_EDIT_CLEAR, 1), 0);
+    EXPECT_EQ(EditorText(), "");
+    SendMessageA(g_app.mainWindow, WM_COMMAND, MAKEWPARAM(IDM_EDIT_UNDO, 1), 0);
+    EXPECT_EQ(EditorText(), "typed");
 }
 
 TEST_F(MainWindow, FocusGoesOnToTheEditor)
@@ -492,21 +528,21 @@ TEST_F(MainWindow, FocusComesBackToTheEditorAfterEveryDialogAndNotice)
         const char* text;  // in the editor before the command
         std::vector<ModalDriver::Action> answers;
     } cases[] = {
-        {"About box", 54, "text", {[](HWND box) { CloseBoxWith(box, 1000); }}},
-        {"Open dialog cancelled", 1010, "text", {[](HWND box) { CloseBoxWith(box, IDCANCEL); }}},
-        {"Save dialog cancelled", 1020, "text", {[](HWND box) { CloseBoxWith(box, IDCANCEL); }}},
-        {"Save over a file, confirmed", 1020, "text",
+        {"About box", IDC_TOOL_ABOUT, "text", {[](HWND box) { CloseBoxWith(box, 1000); }}},
+        {"Open dialog cancelled", IDM_FILE_OPEN, "text", {[](HWND box) { CloseBoxWith(box, IDCANCEL); }}},
+        {"Save dialog cancelled", IDM_FILE_SAVE, "text", {[](HWND box) { CloseBoxWith(box, IDCANCEL); }}},
+        {"Save over a file, confirmed", IDM_FILE_SAVE, "text",
          {[&](HWND box) {
               SetDlgItemTextA(box, 1148, existing.c_str());
               CloseBoxWith(box, IDOK);
           },
           [](HWND box) { CloseBoxWith(box, IDYES); }}},
-        {"Open of a file", 1010, "text",
+        {"Open of a file", IDM_FILE_OPEN, "text",
          {[&](HWND box) {
              SetDlgItemTextA(box, 1148, existing.c_str());
              CloseBoxWith(box, IDOK);
          }}},
-        {"Convert's notice", 52, "", {[](HWND box) { CloseBoxWith(box, IDOK); }}},
+        {"Convert's notice", IDC_TOOL_CONVERT, "", {[](HWND box) { CloseBoxWith(box, IDOK); }}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -657,7 +693,7 @@ TEST_F(CommandOutOfMemory, EveryWayOfGivingACommandEndsWithANoticeAndTheEditorAs
          [](CommandOutOfMemory*) { ClickButton(2); }, nullptr, false, 64 << 10, AllocationCeiling::BadAlloc},
         {"Clear from the toolbar", nullptr, [](CommandOutOfMemory*) { ClickButton(0); }, nullptr, false, 16 << 10,
          AllocationCeiling::LengthError},
-        {"Open from the menu", nullptr, [](CommandOutOfMemory*) { Command(1010); }, L"notes.txt", false, 16 << 10,
+        {"Open from the menu", nullptr, [](CommandOutOfMemory*) { Command(IDM_FILE_OPEN); }, L"notes.txt", false, 16 << 10,
          AllocationCeiling::BadAlloc},
         {"Open of a dropped file", nullptr,
          [](CommandOutOfMemory* test) {
@@ -674,7 +710,7 @@ TEST_F(CommandOutOfMemory, EveryWayOfGivingACommandEndsWithANoticeAndTheEditorAs
          [](CommandOutOfMemory* test) { ASSERT_TRUE(OpenWidePathIntoEditor(g_app.mainWindow, test->FilePath())); },
          [](CommandOutOfMemory*) { PressWithControlAndTypeOn('Z'); }, nullptr, true, 16 << 10,
          AllocationCeiling::LengthError},
-        {"Save from the menu", nullptr, [](CommandOutOfMemory*) { Command(1020); }, L"saved.txt", false, 16 << 10,
+        {"Save from the menu", nullptr, [](CommandOutOfMemory*) { Command(IDM_FILE_SAVE); }, L"saved.txt", false, 16 << 10,
          AllocationCeiling::BadAlloc},
     };
     const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW), wait = LoadCursorA(nullptr, IDC_WAIT);

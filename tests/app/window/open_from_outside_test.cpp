@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/base/app_state.h"
+#include "app/base/editor.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/kept_text.h"
 #include "app/window/app_main.h"
-#include "app/base/editor.h"
 #include "app/window/main_window.h"
-#include "app/base/app_state.h"
+#include "resources/resource.h"
 #include "tests/support/running_app.h"
 #include "tests/support/win_test_support.h"
 
@@ -340,7 +341,7 @@ void CALLBACK RecordAndExit(HWND, UINT, UINT_PTR timer, DWORD)
     KillTimer(nullptr, timer);
     g_textAtStart = GetWindowTextString(g_app.editor);
     g_captionAtStart = CaptionOf(g_app.mainWindow);
-    PostMessageA(g_app.mainWindow, WM_COMMAND, 1090, 0);
+    PostMessageA(g_app.mainWindow, WM_COMMAND, IDM_FILE_EXIT, 0);
 }
 
 struct StartCase {
