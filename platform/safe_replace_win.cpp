@@ -141,23 +141,6 @@ void MarkForBackup(const SafeWrite& write)
         SetFileAttributesW(write.target.c_str(), now | FILE_ATTRIBUTE_ARCHIVE);
 }
 
-// A short write is retried, so that a full disk reports itself as such.
-DWORD WriteAll(HANDLE to, const char* data, DWORD length)
-{
-    while (length > 0) {
-        DWORD written = 0;
-        if (!WriteFile(to, data, length, &written, nullptr)) {
-            const DWORD error = GetLastError();
-            return error;
-        }
-        if (written == 0)
-            return ERROR_WRITE_FAULT;
-        data += written;
-        length -= written;
-    }
-    return 0;
-}
-
 const DWORD kCopyBlock = 1 << 20;
 // How long the in-place copy waits for another writer to let go of the file.
 const ULONGLONG kLockWait = 30000;
@@ -172,7 +155,7 @@ DWORD CopyAll(HANDLE from, HANDLE to, char* buffer)
         }
         if (read == 0)
             return 0;
-        const DWORD error = WriteAll(to, buffer, read);
+        const DWORD error = WriteWhole(to, buffer, read);
         if (error != 0)
             return error;
     }
@@ -389,4 +372,21 @@ void AbandonSafeWrite(SafeWrite* write)
     write->file = INVALID_HANDLE_VALUE;
     if (write->kind != SafeWriteKind::Device)
         RemoveTemporary(write);
+}
+
+DWORD WriteWhole(HANDLE file, const char* data, size_t length)
+{
+    const size_t kPiece = 1 << 20;
+    while (length > 0) {
+        DWORD written = 0;
+        if (!WriteFile(file, data, static_cast<DWORD>(length < kPiece ? length : kPiece), &written, nullptr)) {
+            const DWORD error = GetLastError();
+            return error != 0 ? error : ERROR_WRITE_FAULT;
+        }
+        if (written == 0)
+            return ERROR_WRITE_FAULT;
+        data += written;
+        length -= written;
+    }
+    return 0;
 }

@@ -57,6 +57,10 @@ DWORD BeginSafeWrite(const std::wstring& path, SafeWrite* write);
 // the target is as it was and no temporary file is left, unless `keptPath` names the temporary
 // file that holds the complete result.
 DWORD FinishSafeWrite(SafeWrite* write);
+// Writes all of `data` to `file`, a piece of at most 1 MiB at a time; a short write is retried,
+// so that a full disk reports itself as such. Returns 0, or the system's error (ERROR_WRITE_FAULT
+// when it gives none).
+DWORD WriteWhole(HANDLE file, const char* data, size_t length);
 // Closes the handle and removes the temporary file; the target is left as it was (a device keeps
 // what was written to it).
 void AbandonSafeWrite(SafeWrite* write);

@@ -7,34 +7,30 @@
 
 #include <string>
 
-#include "core/dw_syntax.h"
 #include "platform/text_encoding_win.h"
+
+// The assembler syntax Convert writes (core/dw_syntax.h).
+enum class DwSyntax;
 
 // The last whole-text replacement, while Undo or Redo may still act on it.
 enum class Replacement { None, Convert, Clear, Open };
 
 struct AppState {
-    HINSTANCE instance;         // InitApplication: GetModuleHandleA(NULL)
-    HICON icon;                 // InitApplication: icon IDI_APP
-    int screenWidth;            // InitApplication: SM_CXSCREEN
-    int screenHeight;           // InitApplication: SM_CYSCREEN
-    int toolbarImageWidth;      // InitApplication: 64
-    int toolbarImageHeight;     // InitApplication: 64
-    int bandHeight;             // InitApplication: 76
-    WORD verticalPadding;       // InitApplication: 14
-    WORD horizontalPadding;     // InitApplication: 12
-    HBITMAP toolbarBitmap;      // InitApplication: bitmap IDB_TOOLBAR
-    HBITMAP bandBitmap;         // InitApplication: bitmap IDB_BAND stretched to 16 x 76
-    std::wstring filterText;    // InitApplication: MakeFileFilterText()
-    std::string appTitle;       // AppMain: "Tessivar"
-    HWND mainWindow;            // AppMain
-    HMENU menu;                 // AppMain: menu IDM_MAIN
-    HWND editor;                // AppMain: CreateEditor; StreamIntoNewEditor re-creates it
-    HWND toolbar;               // AddToolbarBand
-    HWND tooltip;               // CreateToolbar: TB_GETTOOLTIPS
-    HWND rebar;                 // MainWindowProc, WM_CREATE
-    HWND statusBar;             // MainWindowProc, WM_CREATE
-    DWORD progressDelay;        // InitApplication: 500 ms before a long command shows progress
+    HINSTANCE instance;
+    HICON icon;                 // the window class's, the notices' and the About box's
+    int screenWidth;            // the main window's size and place are taken from the screen's
+    int screenHeight;
+    HBITMAP toolbarBitmap;      // the toolbar's button images
+    HBITMAP bandBitmap;         // the rebar band's background, stretched to the band's height
+    std::string appTitle;       // the caption while no file is named in it, and the notices'
+    HWND mainWindow;
+    HMENU menu;
+    HWND editor;                // StreamIntoNewEditor re-creates it
+    HWND toolbar;
+    HWND tooltip;               // the toolbar's, whose notices give the caption hints
+    HWND rebar;
+    HWND statusBar;
+    DWORD progressDelay;        // milliseconds a command runs before it shows a percentage
     Replacement replacement;    // RememberReplacement: Convert, Clear and Open
     bool replacementUndone;     // Undo of the replacement: Redo may repeat it
     // The text the replacement took away, until it is undone; after Undo of an Open, the opened
@@ -45,7 +41,7 @@ struct AppState {
     FileEncoding replacedEncoding;
     std::wstring openedPath;    // Open: the full path of the file read last, for Redo's caption
     FileEncoding fileEncoding;  // Open and Save set it (Save writes the text in it); Clear and Convert forget it
-    DwSyntax syntax;            // StartApplication: the kept choice; Edit > Convert for changes it
+    DwSyntax syntax;            // the kept choice at start-up; Edit > Convert for changes it
 };
 
 extern AppState g_app;

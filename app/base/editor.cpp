@@ -152,21 +152,6 @@ void AcceptDroppedFiles(HWND mainWindow, HWND editor)
     RevokeDragDrop(editor);
 }
 
-std::string GetEditorText(HWND editor)
-{
-    int length = GetWindowTextLengthA(editor);
-    std::string text(static_cast<size_t>(length) + 1, ' ');
-    // Only the bytes the editor really copied are the text: it may copy fewer than it reported.
-    int copied = GetWindowTextA(editor, &text[0], length + 1);
-    text.resize(copied > 0 ? static_cast<size_t>(copied) : 0);
-    return text;
-}
-
-void SetEditorText(HWND editor, const std::string& text)
-{
-    SendMessageA(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
 std::u16string GetEditorUnicodeText(HWND editor)
 {
     // Room for the whole text at once: grown block by block, the text would need up to twice

@@ -12,9 +12,6 @@ void SetUpEditor(HWND editor);
 // Files dropped on the main window or on the editor arrive at the main window as WM_DROPFILES.
 void AcceptDroppedFiles(HWND mainWindow, HWND editor);
 
-// The editor's text through the ANSI code page.
-std::string GetEditorText(HWND editor);
-void SetEditorText(HWND editor, const std::string& text);
 // The editor's text as it holds it: UTF-16 code units, every line end as CR LF.
 std::u16string GetEditorUnicodeText(HWND editor);
 

@@ -5,7 +5,6 @@
 #include "tessivar_version.h"
 
 namespace {
-
 // A constant, so that the dialog procedure allocates nothing: no exception may leave it.
 const char kAboutBody[] =
     "Tessivar " TESSIVAR_VERSION_TEXT "\r\n"

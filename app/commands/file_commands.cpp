@@ -156,24 +156,6 @@ struct OpenedText {
     uint64_t size = 0;          // the file's size, as far as it is known
 };
 
-DWORD WriteWholeText(HANDLE file, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const size_t left = bytes.size() - done;
-        const DWORD count = left < kReadBlock ? static_cast<DWORD>(left) : kReadBlock;
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, count, &written, nullptr)) {
-            const DWORD error = GetLastError();
-            return error != 0 ? error : ERROR_WRITE_FAULT;
-        }
-        if (written == 0)
-            return ERROR_WRITE_FAULT;
-        done += written;
-    }
-    return 0;
-}
-
 // In a code page of two-byte characters (932 and its kin) a byte that starts no character, or a
 // pair the code page does not define, is read as a stand-in character, which Save would write.
 bool AnsiTextKeepsBytes(const std::u16string& text, const std::string& bytes)
@@ -361,7 +343,7 @@ bool SaveEditorToFile(HWND owner, const std::wstring& path)
         // byte is on disk: a failed save never leaves the old file cut short.
         error = BeginSafeWrite(path, &write);
         if (error == 0) {
-            error = WriteWholeText(write.file, bytes);
+            error = WriteWhole(write.file, bytes.data(), bytes.size());
             if (error == 0)
                 error = FinishSafeWrite(&write);
             AbandonSafeWrite(&write);
@@ -419,7 +401,7 @@ void ShowSaveEncoding()
 
 bool RunOpenCommand(HWND hwnd)
 {
-    const FileChoice choice = OpenFileDialog(g_app.instance, hwnd, L"Open File", g_app.filterText, L"");
+    const FileChoice choice = OpenFileDialog(g_app.instance, hwnd, L"Open File", MakeFileFilterText(), L"");
     if (choice.failure != 0)
         ReportDialogFailure(hwnd, "Open File", "no file was opened", choice.failure);
     else if (choice.path.empty())
@@ -431,7 +413,7 @@ bool RunOpenCommand(HWND hwnd)
 
 bool RunSaveCommand(HWND hwnd)
 {
-    const FileChoice choice = SaveFileDialog(g_app.instance, hwnd, L"Save File As ...", g_app.filterText, L"");
+    const FileChoice choice = SaveFileDialog(g_app.instance, hwnd, L"Save File As ...", MakeFileFilterText(), L"");
     if (choice.failure != 0)
         ReportDialogFailure(hwnd, "Save File As ...", "nothing was saved", choice.failure);
     else if (choice.path.empty())

@@ -2,8 +2,6 @@
 
 #include <shlobj.h>
 
-#include <algorithm>
-
 #include "app/base/editor.h"
 #include "app/base/notice.h"
 #include "app/base/progress.h"
@@ -134,15 +132,7 @@ DWORD WriteKeptFile(const std::wstring& path, const std::string& bytes, SafeWrit
     DWORD error = BeginSafeWrite(path, write);
     if (error != 0)
         return error;
-    for (size_t done = 0; done < bytes.size() && error == 0;) {
-        const DWORD count = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, kBlock));
-        DWORD written = 0;
-        if (!WriteFile(write->file, bytes.data() + done, count, &written, nullptr))
-            error = GetLastError() != 0 ? GetLastError() : ERROR_WRITE_FAULT;
-        else if (written == 0)
-            error = ERROR_WRITE_FAULT;
-        done += written;
-    }
+    error = WriteWhole(write->file, bytes.data(), bytes.size());
     if (error == 0)
         error = FinishSafeWrite(write);
     AbandonSafeWrite(write);

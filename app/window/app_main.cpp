@@ -14,6 +14,7 @@
 #include "app/commands/edit_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/kept_text.h"
+#include "app/window/command_bar.h"
 #include "app/window/main_window.h"
 #include "resources/resource.h"
 
@@ -81,8 +82,8 @@ bool ShowF1Notice()
     return true;
 }
 
-// The accelerator table's keys, wherever the focus is in the main window; not in a window of
-// another thread's or a dialog's own.
+// The keys of the accelerator table, in the main window and its children; a dialog or notice
+// open over it keeps its own keys.
 bool TakeCommandKey(MSG* msg)
 {
     static const HACCEL keys = LoadAcceleratorsA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDA_MAIN));
@@ -147,18 +148,12 @@ void InitApplication()
     g_app.icon = LoadIconA(g_app.instance, MAKEINTRESOURCEA(IDI_APP));
     g_app.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     g_app.screenHeight = GetSystemMetrics(SM_CYSCREEN);
-    g_app.toolbarImageWidth = 64;
-    g_app.toolbarImageHeight = 64;
-    g_app.bandHeight = 76;
-    g_app.verticalPadding = 14;
-    g_app.horizontalPadding = 12;
     g_app.toolbarBitmap = static_cast<HBITMAP>(
         LoadImageA(g_app.instance, MAKEINTRESOURCEA(IDB_TOOLBAR), IMAGE_BITMAP, 0, 0,
                    LR_LOADTRANSPARENT | LR_DEFAULTSIZE | LR_LOADMAP3DCOLORS));
     g_app.bandBitmap = static_cast<HBITMAP>(
-        LoadImageA(g_app.instance, MAKEINTRESOURCEA(IDB_BAND), IMAGE_BITMAP, 16, g_app.bandHeight,
+        LoadImageA(g_app.instance, MAKEINTRESOURCEA(IDB_BAND), IMAGE_BITMAP, 16, kBandHeight,
                    LR_DEFAULTCOLOR));
-    g_app.filterText = MakeFileFilterText();
     g_app.progressDelay = 500;
 }
 

@@ -11,6 +11,11 @@ namespace {
 const UINT kBandId = 125;
 const UINT kStatusBarId = 200;
 const int kToolbarIndent = 10;
+const int kToolbarImageWidth = 64;
+const int kToolbarImageHeight = 64;
+// Around each button's image.
+const WORD kHorizontalPadding = 12;
+const WORD kVerticalPadding = 14;
 // More images than bitmap 5 holds are declared; the buttons use images 0 to 5 only.
 const WPARAM kDeclaredImageCount = 16;
 
@@ -35,7 +40,7 @@ HWND CreateCommandBar(HINSTANCE instance, HWND parent)
     HWND rebar = CreateWindowExA(0, REBARCLASSNAMEA, nullptr,
                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
                                      RBS_VARHEIGHT | CCS_NODIVIDER | CCS_NOPARENTALIGN,
-                                 0, 0, 1024, g_app.bandHeight, parent, nullptr, instance, nullptr);
+                                 0, 0, 1024, kBandHeight, parent, nullptr, instance, nullptr);
     ShowWindow(rebar, SW_SHOW);
     UpdateWindow(rebar);
     return rebar;
@@ -43,7 +48,7 @@ HWND CreateCommandBar(HINSTANCE instance, HWND parent)
 
 void AddToolbarBand(HINSTANCE instance, HWND rebar)
 {
-    g_app.toolbar = CreateToolbar(instance, rebar, g_app.toolbarImageWidth, g_app.toolbarImageHeight);
+    g_app.toolbar = CreateToolbar(instance, rebar, kToolbarImageWidth, kToolbarImageHeight);
 
     // Sized without the chevron fields that later versions of the record add.
     REBARBANDINFOA band = {};
@@ -52,7 +57,7 @@ void AddToolbarBand(HINSTANCE instance, HWND rebar)
     band.fStyle = RBBS_FIXEDBMP;
     band.hwndChild = g_app.toolbar;
     band.cxMinChild = 0;
-    band.cyMinChild = g_app.bandHeight;
+    band.cyMinChild = kBandHeight;
     band.hbmBack = g_app.bandBitmap;
     band.wID = kBandId;
     SendMessageA(rebar, RB_INSERTBANDA, 0, reinterpret_cast<LPARAM>(&band));
@@ -63,8 +68,8 @@ HWND CreateToolbar(HINSTANCE instance, HWND parent, int imageWidth, int imageHei
     HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
                                    WS_CHILD | WS_VISIBLE | TBSTYLE_TRANSPARENT | TBSTYLE_FLAT |
                                        TBSTYLE_TOOLTIPS | CCS_NODIVIDER,
-                                   0, 0, 500, g_app.bandHeight, parent, nullptr, instance, nullptr);
-    SendMessageA(toolbar, TB_SETPADDING, 0, MAKELPARAM(g_app.horizontalPadding, g_app.verticalPadding));
+                                   0, 0, 500, kBandHeight, parent, nullptr, instance, nullptr);
+    SendMessageA(toolbar, TB_SETPADDING, 0, MAKELPARAM(kHorizontalPadding, kVerticalPadding));
     SendMessageA(toolbar, TB_SETINDENT, kToolbarIndent, 0);
     SendMessageA(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
 

@@ -1,6 +1,9 @@
 #pragma once
 #include <windows.h>
 
+// The height of the rebar's band, of its background picture and of the toolbar in it.
+constexpr int kBandHeight = 76;
+
 HWND CreateCommandBar(HINSTANCE instance, HWND parent);
 void AddToolbarBand(HINSTANCE instance, HWND rebar);
 HWND CreateToolbar(HINSTANCE instance, HWND parent, int imageWidth, int imageHeight);

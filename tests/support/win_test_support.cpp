@@ -102,6 +102,11 @@ std::string GetWindowTextString(HWND hwnd)
     return text;
 }
 
+void SetWindowTextString(HWND hwnd, const std::string& text)
+{
+    SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 std::string GetClassNameString(HWND hwnd)
 {
     char name[256] = {};

@@ -23,10 +23,10 @@ using Editor = RunningApp;
 TEST_F(Editor, TextRoundTripsHighBytes)
 {
     const std::string text = "caf\xe9 \x80\xff\r\nline";
-    SetEditorText(g_app.editor, text);
-    EXPECT_EQ(GetEditorText(g_app.editor), text);
-    SetEditorText(g_app.editor, "");
-    EXPECT_EQ(GetEditorText(g_app.editor), "");
+    SetWindowTextString(g_app.editor, text);
+    EXPECT_EQ(GetWindowTextString(g_app.editor), text);
+    SetWindowTextString(g_app.editor, "");
+    EXPECT_EQ(GetWindowTextString(g_app.editor), "");
 }
 
 TEST_F(WholeTextReplacement, ConvertAndClearLeaveExactlyTheirTextInAnEditorSetUpAsAtStartUp)
@@ -93,10 +93,12 @@ TEST_F(WholeTextReplacement, ANewEditorRefusedLeavesTheEditorItsTextAndTheKeptTe
         // The kept text is still the first Convert's: nothing has been edited since.
         {"Convert", [] { ReplaceEditorText("another text"); }, [] { Command(IDC_TOOL_CONVERT); },
          "The editor could not take the new text", IDM_EDIT_UNDO, original},
-        {"Clear", [] {}, [] { Command(IDC_TOOL_CLEAR); }, "The editor could not take the new text", IDM_EDIT_UNDO, original},
-        {"Undo", [] {}, [] { Command(IDM_EDIT_UNDO); }, "The editor could not take the new text", IDM_EDIT_UNDO, original},
-        {"Redo", [] { Command(IDM_EDIT_UNDO); }, [] { Command(IDM_EDIT_REDO); }, "The editor could not take the new text", IDM_EDIT_REDO,
-         converted},
+        {"Clear", [] {}, [] { Command(IDC_TOOL_CLEAR); }, "The editor could not take the new text", IDM_EDIT_UNDO,
+         original},
+        {"Undo", [] {}, [] { Command(IDM_EDIT_UNDO); }, "The editor could not take the new text", IDM_EDIT_UNDO,
+         original},
+        {"Redo", [] { Command(IDM_EDIT_UNDO); }, [] { Command(IDM_EDIT_REDO); },
+         "The editor could not take the new text", IDM_EDIT_REDO, converted},
         {"Open", [] {}, [&] { OpenFileIntoEditor(g_app.mainWindow, opened); },
          "The file could not be read whole; the editor keeps its text:", IDM_EDIT_UNDO, original},
     };

@@ -309,7 +309,7 @@ TEST_F(ConvertCommand, ReadingTheWholeTextHandsOnOnlyTheBytesTheEditorCopied)
         SetWindowLongPtrA(overstating, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(OverstateLength)));
     ASSERT_EQ(GetWindowTextLengthA(g_app.editor), 5 + kOverstatement);
 
-    EXPECT_EQ(GetEditorText(g_app.editor), "short") << "no NUL or padding spaces";
+    EXPECT_EQ(GetWindowTextString(g_app.editor), "short") << "no NUL or padding spaces";
     SetWindowLongPtrA(overstating, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_editorProc));
 }
 

@@ -275,7 +275,8 @@ std::string EnabledEditCommands()
     const struct {
         UINT id;
         char letter;
-    } items[] = {{IDM_EDIT_UNDO, 'U'}, {IDM_EDIT_REDO, 'R'}, {IDM_EDIT_CUT, 'T'}, {IDM_EDIT_COPY, 'C'}, {IDM_EDIT_PASTE, 'P'}, {IDM_EDIT_CLEAR, 'L'}};
+    } items[] = {{IDM_EDIT_UNDO, 'U'}, {IDM_EDIT_REDO, 'R'}, {IDM_EDIT_CUT, 'T'},
+                 {IDM_EDIT_COPY, 'C'}, {IDM_EDIT_PASTE, 'P'}, {IDM_EDIT_CLEAR, 'L'}};
     std::string enabled;
     for (const auto& item : items)
         enabled += (GetMenuState(edit, item.id, MF_BYCOMMAND) & MF_GRAYED) ? '-' : item.letter;
@@ -299,9 +300,10 @@ TEST_F(WholeTextReplacement, TheEditMenuEnablesWhatWouldActNow)
         {"typed and undone", nullptr, [&] { type("typed"); Command(IDM_EDIT_UNDO); }, "-R----"},
         {"typed and selected", "clip", [&] { type("typed"); SendMessageA(g_app.editor, EM_SETSEL, 1, 3); }, "U-TCPL"},
         {"converted", nullptr, [&] { type("typed"); Command(IDC_TOOL_CONVERT); }, "U-----"},
-        {"converted and undone", nullptr, [&] { type("typed"); Command(IDC_TOOL_CONVERT); Command(IDM_EDIT_UNDO); }, "-R----"},
-        {"converted, undone, redone", nullptr, [&] { type("typed"); Command(IDC_TOOL_CONVERT); Command(IDM_EDIT_UNDO); Command(IDM_EDIT_REDO); },
-         "U-----"},
+        {"converted and undone", nullptr,
+         [&] { type("typed"); Command(IDC_TOOL_CONVERT); Command(IDM_EDIT_UNDO); }, "-R----"},
+        {"converted, undone, redone", nullptr,
+         [&] { type("typed"); Command(IDC_TOOL_CONVERT); Command(IDM_EDIT_UNDO); Command(IDM_EDIT_REDO); }, "U-----"},
         {"cleared", nullptr, [&] { type("typed"); Command(IDC_TOOL_CLEAR); }, "U-----"},
         {"opened", nullptr, [&] { type("typed"); OpenFileIntoEditor(g_app.mainWindow, path); }, "U-----"},
         {"opened and all selected", nullptr, [&] {

@@ -161,10 +161,9 @@ protected:
         ASSERT_NE(g_app.editor, nullptr);
         g_app.instance = GetModuleHandleA(nullptr);
         g_app.mainWindow = mainWindow_;
-        g_app.filterText = MakeFileFilterText();
         g_app.appTitle = "Tessivar";
         g_app.statusBar = CreateStatusBar(mainWindow_);
-        SetEditorText(g_app.editor, kPreviousText);
+        SetWindowTextString(g_app.editor, kPreviousText);
 
         char tempFolder[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, tempFolder);
@@ -227,7 +226,7 @@ protected:
     // A failed command leaves the editor and the caption alone and says why, in its own notice.
     void ExpectNothingChangedAndNotice(const Notice& notice, const std::string& path, const std::string& reason)
     {
-        EXPECT_EQ(GetEditorText(g_app.editor), kPreviousText);
+        EXPECT_EQ(GetWindowTextString(g_app.editor), kPreviousText);
         EXPECT_EQ(Caption(), "Tessivar");
         EXPECT_EQ(EncodingShown(), "");
         EXPECT_NE(notice.text.find(path), std::string::npos) << notice.text;
@@ -256,7 +255,7 @@ TEST_F(FileCommandsTest, OpenReadsTheFileByteForByteAndShowsItsPath)
         ModalDriver driver;
         EXPECT_TRUE(OpenFileIntoEditor(mainWindow_, path));
         EXPECT_TRUE(driver.AllHandled());
-        EXPECT_EQ(GetEditorText(g_app.editor), bytes);
+        EXPECT_EQ(GetWindowTextString(g_app.editor), bytes);
         EXPECT_EQ(Caption(), path);
     }
 }
@@ -272,7 +271,7 @@ TEST_F(FileCommandsTest, OpenKeepsLineEndsThatStraddleTheEditorsReadBlocks)
     ModalDriver driver;
     EXPECT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("long.txt")));
     EXPECT_TRUE(driver.AllHandled());
-    std::string text = GetEditorText(g_app.editor);
+    std::string text = GetWindowTextString(g_app.editor);
     EXPECT_EQ(text.size(), bytes.size());
     EXPECT_TRUE(text == bytes) << "the editor's text differs from the file";
 }
@@ -283,7 +282,7 @@ TEST_F(FileCommandsTest, OpenOfAnEmptyFileEmptiesTheEditor)
     ModalDriver driver;
     EXPECT_TRUE(OpenFileIntoEditor(mainWindow_, PathOf("empty.txt")));
     EXPECT_TRUE(driver.AllHandled());
-    EXPECT_EQ(GetEditorText(g_app.editor), "");
+    EXPECT_EQ(GetWindowTextString(g_app.editor), "");
     EXPECT_EQ(Caption(), PathOf("empty.txt"));
 }
 
@@ -349,7 +348,7 @@ TEST_F(FileCommandsTest, OpenReadsAFileThatAnotherHandleHoldsOpen)
         CloseHandle(holder);
         EXPECT_TRUE(opened);
         EXPECT_TRUE(driver.AllHandled()) << "a notice was shown";
-        EXPECT_EQ(GetEditorText(g_app.editor), std::string("text held by another handle: ") + c.what);
+        EXPECT_EQ(GetWindowTextString(g_app.editor), std::string("text held by another handle: ") + c.what);
         EXPECT_EQ(Caption(), path);
         DeleteFileA(path.c_str());
     }
@@ -408,7 +407,7 @@ TEST_F(FileCommandsTest, OpenWhoseReadFailsPartWayLeavesTheEditorAsItWas)
         ReplaceEditorText(previous);
         SendMessageA(g_app.editor, EM_SETSEL, -1, -1);
         SendMessageA(g_app.editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("!"));
-        ASSERT_EQ(GetEditorText(g_app.editor), previous + "!");
+        ASSERT_EQ(GetWindowTextString(g_app.editor), previous + "!");
 
         const std::string path = "\\\\.\\pipe\\tessivar-files-" + std::to_string(GetCurrentProcessId());
         HANDLE server = CreateNamedPipeA(path.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
@@ -434,11 +433,11 @@ TEST_F(FileCommandsTest, OpenWhoseReadFailsPartWayLeavesTheEditorAsItWas)
         writer.join();
         EXPECT_TRUE(driver.AllHandled());
         EXPECT_EQ(written, part.size());
-        EXPECT_EQ(GetEditorText(g_app.editor), previous + "!");
+        EXPECT_EQ(GetWindowTextString(g_app.editor), previous + "!");
         EXPECT_EQ(Caption(), "Tessivar");
         EXPECT_NE(notice.text.find(SystemText(ERROR_BROKEN_PIPE)), std::string::npos) << notice.text;
         SendMessageA(g_app.editor, EM_UNDO, 0, 0);
-        EXPECT_EQ(GetEditorText(g_app.editor), previous) << "the editor's own undo history is kept";
+        EXPECT_EQ(GetWindowTextString(g_app.editor), previous) << "the editor's own undo history is kept";
     }
 }
 
@@ -645,7 +644,7 @@ TEST_F(FileCommandsTest, UnicodePastedTextIsSavedWithEveryCharacter)
 TEST_F(FileCommandsTest, SaveWritesTheEditorTextExactlyAndLeavesTheCaption)
 {
     const std::string text = "dw \"a\",9,13,10\r\n\xE9\xFF tail";
-    SetEditorText(g_app.editor, text);
+    SetWindowTextString(g_app.editor, text);
     const std::string longFolder = LongFolder(250);
     struct Case {
         const char* what;
@@ -936,7 +935,7 @@ TEST_F(FileCommandsTest, OpenFromOutsideTakesPathsLongerThanMaxPath)
     ModalDriver driver;
     EXPECT_TRUE(OpenFirstOfFiles(mainWindow_, {widePath}));
     EXPECT_TRUE(driver.AllHandled());
-    EXPECT_EQ(GetEditorText(g_app.editor), "from far away");
+    EXPECT_EQ(GetWindowTextString(g_app.editor), "from far away");
     EXPECT_EQ(Caption(), path);
     DeleteFileW((L"\\\\?\\" + widePath).c_str());
 }
@@ -1111,7 +1110,7 @@ TEST_F(SaveFailureTest, ThatFailsInPlaceKeepsTheCompleteTextAndNamesIt)
     std::string text;
     while (text.size() < available.QuadPart * 6 / 10)
         text += std::string(98, 'k') + "\r\n";
-    SetEditorText(g_app.editor, text);
+    SetWindowTextString(g_app.editor, text);
     const std::vector<std::string> before = ListFolder(folder);
     Notice notice;
     ModalDriver driver;
@@ -1134,7 +1133,7 @@ TEST_F(SaveFailureTest, ThatFailsInPlaceKeepsTheCompleteTextAndNamesIt)
     }
     DeleteFileA(path.c_str());
     DeleteFileA((folder + "\\second.txt").c_str());
-    EXPECT_EQ(GetEditorText(g_app.editor), text);
+    EXPECT_EQ(GetWindowTextString(g_app.editor), text);
 }
 
 TEST_F(SaveFailureTest, OntoAFullDisk)
@@ -1156,7 +1155,7 @@ TEST_F(SaveFailureTest, OntoAFullDisk)
     std::string text;
     while (text.size() < available.QuadPart + 8192)
         text += line + "\r\n";
-    SetEditorText(g_app.editor, text);
+    SetWindowTextString(g_app.editor, text);
     std::vector<std::string> before = ListFolder(folder);
     Notice notice;
     ModalDriver driver;
@@ -1166,7 +1165,7 @@ TEST_F(SaveFailureTest, OntoAFullDisk)
     EXPECT_EQ(ListFolder(folder), before);
     EXPECT_EQ(ReadBytes(path).bytes, "the old text\r\n");
     DeleteFileA(path.c_str());
-    EXPECT_EQ(GetEditorText(g_app.editor), text);
+    EXPECT_EQ(GetWindowTextString(g_app.editor), text);
     EXPECT_EQ(Caption(), "Tessivar");
     EXPECT_NE(notice.text.find(path), std::string::npos) << notice.text;
     EXPECT_NE(notice.text.find(SystemText(ERROR_DISK_FULL)), std::string::npos) << notice.text;
@@ -1195,7 +1194,7 @@ TEST_F(FileCommandsTest, OpenCommandOpensTheFileChosenInTheDialog)
     EXPECT_EQ(title, "Open File");
     EXPECT_EQ(filters, (std::vector<std::string>{"All Files", "Txt Files", "Ini Files", "Assembler Files"}));
     EXPECT_EQ(selectedFilter, 0);
-    EXPECT_EQ(GetEditorText(g_app.editor), "chosen text\r\n");
+    EXPECT_EQ(GetWindowTextString(g_app.editor), "chosen text\r\n");
     EXPECT_EQ(Caption(), PathOf("chosen.txt"));
 }
 
@@ -1205,7 +1204,7 @@ TEST_F(FileCommandsTest, OpenDialogStartsInTheCurrentFolder)
     ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
     ModalDriver driver;
     driver.Then(TypeNameAndPress("here.txt", IDOK));
-    const FileChoice choice = OpenFileDialog(g_app.instance, mainWindow_, L"Open File", g_app.filterText, L"");
+    const FileChoice choice = OpenFileDialog(g_app.instance, mainWindow_, L"Open File", MakeFileFilterText(), L"");
     EXPECT_TRUE(driver.AllHandled());
     EXPECT_TRUE(choice.path == Wide(PathOf("here.txt")));
     EXPECT_EQ(choice.failure, 0u);
@@ -1224,7 +1223,7 @@ TEST_F(FileCommandsTest, OpenDialogAcceptsOnlyAnExistingFile)
     EXPECT_FALSE(RunOpenCommand(mainWindow_));
     EXPECT_TRUE(driver.AllHandled());
     EXPECT_FALSE(refusal.empty());  // the dialog's own "does not exist" box
-    EXPECT_EQ(GetEditorText(g_app.editor), kPreviousText);
+    EXPECT_EQ(GetWindowTextString(g_app.editor), kPreviousText);
     EXPECT_EQ(Caption(), "Tessivar");
 }
 
@@ -1236,7 +1235,7 @@ TEST_F(FileCommandsTest, CancelledDialogsChangeNothing)
         driver.Then(TypeNameAndPress(PathOf("typed.txt"), IDCANCEL));
         EXPECT_FALSE(command(mainWindow_));
         EXPECT_TRUE(driver.AllHandled());
-        EXPECT_EQ(GetEditorText(g_app.editor), kPreviousText);
+        EXPECT_EQ(GetWindowTextString(g_app.editor), kPreviousText);
         EXPECT_EQ(Caption(), "Tessivar");
         EXPECT_EQ(ReadBytes(PathOf("typed.txt")).bytes, "on disk");
         EXPECT_EQ(ListFolder(folder_), std::vector<std::string>{"typed.txt"});
@@ -1254,7 +1253,7 @@ TEST_F(FileCommandsTest, DialogsKeepNamesOutsideTheCodePage)
     const std::wstring path = Wide(folder_) + L"\\" + name;
     for (const char* text : {"saved first", "saved over it"}) {
         SCOPED_TRACE(text);
-        SetEditorText(g_app.editor, text);
+        SetWindowTextString(g_app.editor, text);
         const bool existed = ReadBytes(path).exists;
         std::string prompt;
         ModalDriver driver;
@@ -1271,12 +1270,12 @@ TEST_F(FileCommandsTest, DialogsKeepNamesOutsideTheCodePage)
         EXPECT_EQ(prompt.empty(), !existed);
     }
 
-    SetEditorText(g_app.editor, kPreviousText);
+    SetWindowTextString(g_app.editor, kPreviousText);
     ModalDriver driver;
     driver.Then(TypeNameAndPress(path, IDOK));
     EXPECT_TRUE(RunOpenCommand(mainWindow_));
     EXPECT_TRUE(driver.AllHandled()) << "a notice was shown";
-    EXPECT_EQ(GetEditorText(g_app.editor), "saved over it");
+    EXPECT_EQ(GetWindowTextString(g_app.editor), "saved over it");
     EXPECT_EQ(WideCaption(), path);
     DeleteFileW(path.c_str());  // the ANSI calls that clear the folder cannot name it
 }
@@ -1303,7 +1302,7 @@ TEST_F(FileCommandsTest, DialogThatFailsIsReportedNotTakenForCancel)
         ModalDriver driver;
         driver.Then(TypeNameAndPress(PathOf(c.name), IDOK));
         const FileChoice choice =
-            c.show(g_app.instance, mainWindow_, Wide(c.dialog), g_app.filterText, Wide(folder_), 20);
+            c.show(g_app.instance, mainWindow_, Wide(c.dialog), MakeFileFilterText(), Wide(folder_), 20);
         EXPECT_TRUE(driver.AllHandled());
         EXPECT_TRUE(choice.path.empty());
         EXPECT_EQ(choice.failure, static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
@@ -1397,12 +1396,12 @@ TEST_F(FileCommandsTest, PathsOf200CharactersGoThroughBothDialogs)
     ModalDriver driver;
     driver.Then(TypeNameAndPress(path, IDOK));
     EXPECT_TRUE(RunSaveCommand(mainWindow_));
-    SetEditorText(g_app.editor, "replaced before opening");
+    SetWindowTextString(g_app.editor, "replaced before opening");
     driver.Then(TypeNameAndPress(path, IDOK));
     EXPECT_TRUE(RunOpenCommand(mainWindow_));
     EXPECT_TRUE(driver.AllHandled());
     EXPECT_EQ(ReadBytes(path).bytes, kPreviousText);
-    EXPECT_EQ(GetEditorText(g_app.editor), kPreviousText);
+    EXPECT_EQ(GetWindowTextString(g_app.editor), kPreviousText);
     EXPECT_EQ(Caption(), path);
 }
 }  // namespace

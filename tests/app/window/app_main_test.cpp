@@ -54,11 +54,6 @@ TEST(InitApplication, FillsTheStartUpValues)
     EXPECT_NE(g_app.icon, nullptr);
     EXPECT_EQ(g_app.screenWidth, GetSystemMetrics(SM_CXSCREEN));
     EXPECT_EQ(g_app.screenHeight, GetSystemMetrics(SM_CYSCREEN));
-    EXPECT_EQ(g_app.toolbarImageWidth, 64);
-    EXPECT_EQ(g_app.toolbarImageHeight, 64);
-    EXPECT_EQ(g_app.bandHeight, 76);
-    EXPECT_EQ(g_app.verticalPadding, 14);
-    EXPECT_EQ(g_app.horizontalPadding, 12);
 
     BITMAP toolbarBitmap = {}, bandBitmap = {};
     ASSERT_TRUE(GetObjectA(g_app.toolbarBitmap, sizeof toolbarBitmap, &toolbarBitmap));
@@ -68,8 +63,7 @@ TEST(InitApplication, FillsTheStartUpValues)
     EXPECT_EQ(bandBitmap.bmWidth, 16);  // the 10 x 64 resource, stretched
     EXPECT_EQ(bandBitmap.bmHeight, 76);
 
-    EXPECT_EQ(g_app.filterText, MakeFileFilterText());
-    EXPECT_EQ(g_app.filterText.size(), 75u);
+    EXPECT_EQ(MakeFileFilterText().size(), 75u);
     EXPECT_TRUE(g_app.appTitle.empty());  // AppMain's, not InitApplication's
     EXPECT_EQ(g_app.mainWindow, nullptr);
 }

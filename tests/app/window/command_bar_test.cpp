@@ -79,6 +79,29 @@ TEST_F(CommandBar, ToolbarHasSixImageButtonsFiftyToFiftyFive)
     EXPECT_GE(ImageList_GetImageCount(images), 6);
 }
 
+// What the toolbar was told its padding is (Wine's toolbar does not give it back).
+LPARAM g_paddingSent = -1;
+
+LRESULT CALLBACK RecordPadding(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == TB_SETPADDING)
+        g_paddingSent = sent->lParam;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST_F(CommandBar, ToolbarPadsEachImageTwelveAcrossAndFourteenDown)
+{
+    const HWND tooltip = g_app.tooltip;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, RecordPadding, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    HWND toolbar = CreateToolbar(g_app.instance, g_app.rebar, 64, 64);
+    UnhookWindowsHookEx(hook);
+    DestroyWindow(toolbar);
+    g_app.tooltip = tooltip;
+    EXPECT_EQ(g_paddingSent, MAKELPARAM(12, 14));
+}
+
 TEST_F(CommandBar, TooltipShowsTipsWithoutDelay)
 {
     ASSERT_NE(g_app.tooltip, nullptr);

@@ -424,8 +424,9 @@ TEST_F(MainWindow, KeysOfTheAcceleratorTableRunTheirCommands)
         EXPECT_EQ(keys[i].fVirt & (FVIRTKEY | FCONTROL | FALT | FSHIFT), FVIRTKEY | FCONTROL);
         got.push_back({keys[i].key, keys[i].cmd});
     }
-    const std::vector<std::pair<WORD, WORD>> expected = {
-        {'O', IDM_FILE_OPEN}, {'S', IDM_FILE_SAVE}, {'A', IDM_EDIT_SELECT_ALL}, {'Z', IDM_EDIT_UNDO}, {'Y', IDM_EDIT_REDO}};
+    const std::vector<std::pair<WORD, WORD>> expected = {{'O', IDM_FILE_OPEN}, {'S', IDM_FILE_SAVE},
+                                                         {'A', IDM_EDIT_SELECT_ALL}, {'Z', IDM_EDIT_UNDO},
+                                                         {'Y', IDM_EDIT_REDO}};
     EXPECT_EQ(got, expected);
 
     SetEditor("typed");
