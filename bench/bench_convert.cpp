@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bench/bench_text.h"
-#include "convert/dw_notation.h"
+#include "core/dw_notation.h"
 
 namespace {
 

@@ -26,11 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "convert/dw_notation.h"
-#include "files/file_commands.h"
-#include "shell/app_main.h"
-#include "shell/editor.h"
-#include "state/app_state.h"
+#include "app/base/app_state.h"
+#include "app/base/editor.h"
+#include "app/commands/file_commands.h"
+#include "app/window/app_main.h"
+#include "core/dw_notation.h"
 
 namespace {
 

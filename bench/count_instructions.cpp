@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/bench_text.h"
-#include "convert/dw_notation.h"
+#include "core/dw_notation.h"
 
 extern "C" __attribute__((noinline)) size_t ConvertForCount(const std::string& text, std::vector<char>& output)
 {

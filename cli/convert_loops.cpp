@@ -6,9 +6,9 @@
 #include "cli/exit_status.h"
 #include "cli/messages.h"
 #include "cli/text_source.h"
-#include "convert/dw_decode.h"
-#include "convert/dw_notation.h"
-#include "convert/dw_syntax.h"
+#include "core/dw_decode.h"
+#include "core/dw_notation.h"
+#include "core/dw_syntax.h"
 
 namespace {
 

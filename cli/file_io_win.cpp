@@ -3,7 +3,7 @@
 #include "cli/file_io.h"
 #include "cli/file_io_win.h"
 #include "cli/utf16_win.h"
-#include "files/safe_replace_win.h"
+#include "platform/safe_replace_win.h"
 
 const FileHandle kNoFile = INVALID_HANDLE_VALUE;
 

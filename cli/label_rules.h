@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "convert/dw_syntax.h"
+#include "core/dw_syntax.h"
 
 constexpr size_t kLongestLabel = 247;
 

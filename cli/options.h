@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/dw_decode.h"
-#include "convert/dw_notation.h"
-#include "convert/dw_syntax.h"
-#include "convert/text_decode.h"
+#include "core/dw_decode.h"
+#include "core/dw_notation.h"
+#include "core/dw_syntax.h"
+#include "core/text_decode.h"
 
 // What --from names: a decoder of our own, a code page of the system's, or the classic widening
 // of each byte.

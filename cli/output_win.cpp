@@ -9,7 +9,7 @@
 #include "cli/messages.h"
 #include "cli/output_file.h"
 #include "cli/utf16_win.h"
-#include "files/safe_replace_win.h"
+#include "platform/safe_replace_win.h"
 
 namespace {
 

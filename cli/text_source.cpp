@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "convert/dw_notation.h"
-#include "convert/dw_syntax.h"
-#include "convert/text_dw.h"
-#include "convert/utf16_dw.h"
+#include "core/dw_notation.h"
+#include "core/dw_syntax.h"
+#include "core/text_dw.h"
+#include "core/utf16_dw.h"
 
 namespace {
 

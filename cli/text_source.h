@@ -14,8 +14,8 @@
 
 #include "cli/code_page.h"
 #include "cli/options.h"
-#include "convert/dw_notation.h"
-#include "convert/text_decode.h"
+#include "core/dw_notation.h"
+#include "core/text_decode.h"
 
 constexpr size_t kDecisionWindow = 1 << 18;
 

@@ -8,9 +8,7 @@ set(TESSIVAR_CLI_SOURCES
 if(WIN32)
   list(APPEND TESSIVAR_CLI_SOURCES
        cli/code_page_win.cpp cli/console_win.cpp cli/file_io_win.cpp cli/messages_win.cpp cli/output_win.cpp
-       cli/utf16_win.cpp
-       # The same safe replacement as File > Save.
-       files/safe_replace_win.cpp)
+       cli/utf16_win.cpp)
   set(TESSIVAR_CLI_MAIN cli/main_win.cpp)
 else()
   list(APPEND TESSIVAR_CLI_SOURCES
@@ -26,7 +24,7 @@ else()
 endif()
 list(TRANSFORM TESSIVAR_CLI_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/)
 add_library(tessivar_cli STATIC ${TESSIVAR_CLI_SOURCES})
-target_link_libraries(tessivar_cli PUBLIC tessivar_core)
+target_link_libraries(tessivar_cli PUBLIC tessivar_platform tessivar_core)
 target_include_directories(tessivar_cli PRIVATE ${TESSIVAR_GENERATED_DIR})
 target_compile_options(tessivar_cli PRIVATE ${TESSIVAR_WARNINGS})
 
@@ -39,13 +37,12 @@ if(WIN32)
   target_link_options(tessivar-cli PRIVATE ${TESSIVAR_STATIC_RUNTIME} -municode)
 endif()
 
-file(GLOB TESSIVAR_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/convert/*.cpp)
-list(FILTER TESSIVAR_CORE_TESTS EXCLUDE REGEX "_win\\.cpp$")
-add_executable(convert_tests ${TESSIVAR_CORE_TESTS})
-target_link_libraries(convert_tests PRIVATE tessivar_core gtest_main)
-target_compile_options(convert_tests PRIVATE ${TESSIVAR_WARNINGS})
+file(GLOB TESSIVAR_CORE_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp)
+add_executable(core_tests ${TESSIVAR_CORE_TESTS})
+target_link_libraries(core_tests PRIVATE tessivar_core gtest_main)
+target_compile_options(core_tests PRIVATE ${TESSIVAR_WARNINGS})
 if(WIN32)
-  target_link_options(convert_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
+  target_link_options(core_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
 endif()
 # The converter runs only the fastest line writer the processor has: the suite runs once more with
 # each writer forced, so that every one of them is known to give the same bytes.
@@ -57,17 +54,17 @@ if(WIN32)
   # Under Wine a process costs seconds to start (more under the 32-bit emulation) and these tests
   # are pure functions that share nothing: one process runs them all, once for each writer. A
   # failure names its cases in the output.
-  add_test(NAME convert_tests COMMAND convert_tests)
-  set_tests_properties(convert_tests PROPERTIES TIMEOUT 600 LABELS wine)
+  add_test(NAME core_tests COMMAND core_tests)
+  set_tests_properties(core_tests PROPERTIES TIMEOUT 600 LABELS wine)
   foreach(writer ${TESSIVAR_LINE_WRITERS})
-    add_test(NAME convert_tests.${writer} COMMAND convert_tests)
-    set_tests_properties(convert_tests.${writer} PROPERTIES ENVIRONMENT TESSIVAR_DW_LINE_WRITER=${writer}
+    add_test(NAME core_tests.${writer} COMMAND core_tests)
+    set_tests_properties(core_tests.${writer} PROPERTIES ENVIRONMENT TESSIVAR_DW_LINE_WRITER=${writer}
                          TIMEOUT 600 LABELS wine)
   endforeach()
 else()
-  gtest_discover_tests(convert_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  gtest_discover_tests(core_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
   foreach(writer ${TESSIVAR_LINE_WRITERS})
-    gtest_discover_tests(convert_tests TEST_SUFFIX .${writer} TEST_LIST convert_tests_${writer}
+    gtest_discover_tests(core_tests TEST_SUFFIX .${writer} TEST_LIST core_tests_${writer}
                          DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT TESSIVAR_DW_LINE_WRITER=${writer})
   endforeach()

@@ -15,17 +15,17 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 
 add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800 NOMINMAX)
 
+# The whole of app/ but the entry point, which the exe adds; tests link the rest.
 file(GLOB TESSIVAR_APP_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/state/*.cpp
-     ${CMAKE_SOURCE_DIR}/convert/*_win.cpp
-     ${CMAKE_SOURCE_DIR}/shell/*.cpp
-     ${CMAKE_SOURCE_DIR}/files/*.cpp
-     ${CMAKE_SOURCE_DIR}/about/*.cpp)
-list(FILTER TESSIVAR_APP_SOURCES EXCLUDE REGEX "shell/winmain\\.cpp$")
+     ${CMAKE_SOURCE_DIR}/app/base/*.cpp
+     ${CMAKE_SOURCE_DIR}/app/commands/*.cpp
+     ${CMAKE_SOURCE_DIR}/app/window/*.cpp)
+set(TESSIVAR_WINMAIN ${CMAKE_SOURCE_DIR}/app/window/winmain.cpp)
+list(REMOVE_ITEM TESSIVAR_APP_SOURCES ${TESSIVAR_WINMAIN})
 add_library(tessivar_app STATIC ${TESSIVAR_APP_SOURCES})
 target_include_directories(tessivar_app PUBLIC ${CMAKE_SOURCE_DIR} ${TESSIVAR_GENERATED_DIR})
 target_compile_options(tessivar_app PRIVATE ${TESSIVAR_WARNINGS})
-target_link_libraries(tessivar_app PUBLIC tessivar_core comctl32 comdlg32 shell32 ole32 gdi32 user32 advapi32 kernel32)
+target_link_libraries(tessivar_app PUBLIC tessivar_platform tessivar_core comctl32 comdlg32 shell32 ole32 gdi32 user32 advapi32 kernel32)
 
 # The manifest names the build's processor.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -40,7 +40,7 @@ set_source_files_properties(${TESSIVAR_RC} PROPERTIES
 file(GLOB TESSIVAR_RC_DEPENDS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.*)
 set_source_files_properties(${TESSIVAR_RC} PROPERTIES OBJECT_DEPENDS "${TESSIVAR_RC_DEPENDS}")
 
-add_executable(tessivar WIN32 ${CMAKE_SOURCE_DIR}/shell/winmain.cpp ${TESSIVAR_RC})
+add_executable(tessivar WIN32 ${TESSIVAR_WINMAIN} ${TESSIVAR_RC})
 target_link_libraries(tessivar PRIVATE tessivar_app)
 target_compile_options(tessivar PRIVATE ${TESSIVAR_WARNINGS})
 target_link_options(tessivar PRIVATE ${TESSIVAR_STATIC_RUNTIME})
@@ -56,7 +56,7 @@ endforeach()
 # The program's files include each other without a cycle and never a layer up; a Linux script.
 add_test(NAME layers COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-layers.sh)
 
-# Win32 tests: one exe per subsystem, each linking the program's code and its resources,
+# Win32 tests: one exe per folder of tests/app and tests/platform, each linking the program's code and its resources,
 # run in-process against real windows.
 add_library(win_test_support STATIC ${CMAKE_SOURCE_DIR}/tests/support/win_test_support.cpp
                                     ${CMAKE_SOURCE_DIR}/tests/support/allocation_ceiling.cpp)
@@ -80,11 +80,11 @@ function(tessivar_win_tests name)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS wine)
 endfunction()
 
-tessivar_win_tests(convert_command_tests ${CMAKE_SOURCE_DIR}/tests/convert/*_win.cpp)
-tessivar_win_tests(shell_tests ${CMAKE_SOURCE_DIR}/tests/shell/*.cpp)
+tessivar_win_tests(platform_tests ${CMAKE_SOURCE_DIR}/tests/platform/*.cpp)
+tessivar_win_tests(commands_tests ${CMAKE_SOURCE_DIR}/tests/app/commands/*.cpp)
+tessivar_win_tests(window_tests ${CMAKE_SOURCE_DIR}/tests/app/window/*.cpp)
 # A drop target of the tests' own stands in for the editor's.
-target_link_libraries(shell_tests PRIVATE uuid)
-tessivar_win_tests(files_tests ${CMAKE_SOURCE_DIR}/tests/files/*.cpp)
+target_link_libraries(window_tests PRIVATE uuid)
 
 # A long seeded run of random user actions on the real window; scripts/soak.sh replays one run.
 add_executable(soak_tests ${CMAKE_SOURCE_DIR}/tests/soak/soak_test_win.cpp ${TESSIVAR_RC})
@@ -95,7 +95,7 @@ add_test(NAME soak COMMAND soak_tests)
 set_tests_properties(soak PROPERTIES TIMEOUT 900 LABELS "wine;soak" RUN_SERIAL TRUE)
 # After the soak test, so that scripts/test-wine.sh gives the soak test and the end-to-end test
 # of the GUI, the two longest, to different parts.
-tessivar_win_tests(about_tests ${CMAKE_SOURCE_DIR}/tests/about/*.cpp)
+tessivar_win_tests(base_tests ${CMAKE_SOURCE_DIR}/tests/app/base/*.cpp)
 
 # The tests whose names hold "Unicode" or "Utf16" run again under two more ANSI code pages: Wine
 # takes the code page from the locale (the launcher's default, C.UTF-8, gives 1252), with no
@@ -106,7 +106,7 @@ foreach(locale ru_RU.UTF-8:1251 ja_JP.UTF-8:932)
   string(REPLACE ":" ";" locale ${locale})
   list(GET locale 0 lang)
   list(GET locale 1 codepage)
-  foreach(exe files_tests convert_command_tests shell_tests)
+  foreach(exe platform_tests commands_tests window_tests)
     if(TARGET ${exe})
       add_test(NAME ${exe}.unicode-cp${codepage} COMMAND ${exe} --gtest_filter=*Unicode*:*Utf16*)
       set_tests_properties(${exe}.unicode-cp${codepage} PROPERTIES
@@ -124,7 +124,7 @@ function(tessivar_unprivileged_tests name filter)
   set_tests_properties(${name}.unprivileged PROPERTIES LABELS "wine;unprivileged" TIMEOUT 600
                        FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]|\\[  PASSED  \\] 0 tests")
 endfunction()
-tessivar_unprivileged_tests(files_tests "*ReadOnly*")
+tessivar_unprivileged_tests(commands_tests "*ReadOnly*")
 
 # Timings of the Convert command and of clearing, on the real window; run by hand, not a test.
 add_executable(convert_command_bench ${CMAKE_SOURCE_DIR}/bench/convert_command_bench_win.cpp ${TESSIVAR_RC})

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "convert/dw_notation.h"
-#include "tests/cli/cli_run.h"
-#include "tests/convert/dw_test_support.h"
+#include "core/dw_notation.h"
 #include "tessivar_version.h"
+#include "tests/cli/cli_run.h"
+#include "tests/core/dw_test_support.h"
 
 namespace {
 

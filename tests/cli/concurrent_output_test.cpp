@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/dw_notation.h"
+#include "core/dw_notation.h"
 #include "tests/cli/cli_run.h"
 
 namespace {

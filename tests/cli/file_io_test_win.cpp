@@ -12,7 +12,7 @@
 #include "cli/file_io_win.h"
 #include "cli/run.h"
 #include "cli/utf16_win.h"
-#include "convert/dw_notation.h"
+#include "core/dw_notation.h"
 
 namespace {
 

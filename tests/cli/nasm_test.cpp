@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/dw_notation.h"
+#include "core/dw_notation.h"
 #include "tests/cli/cli_run.h"
-#include "tests/convert/dw_test_support.h"
+#include "tests/core/dw_test_support.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include "cli/label_rules.h"
 #include "cli/reserved_words.h"
-#include "convert/dw_syntax.h"
-#include "convert/utf16_dw.h"
-#include "convert/utf8_text.h"
+#include "core/dw_syntax.h"
+#include "core/utf16_dw.h"
+#include "core/utf8_text.h"
 #include "tests/cli/cli_run.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/utf16_dw.h"
+#include "core/utf16_dw.h"
 #include "tests/cli/cli_run.h"
 
 namespace {

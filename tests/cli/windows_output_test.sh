@@ -241,7 +241,7 @@ fi
 exec 7>&-
 finish
 
-# --- What OUT is, decided as File > Save decides it (one routine, files/safe_replace_win.cpp) ---
+# --- What OUT is, decided as File > Save decides it (one routine, platform/safe_replace_win.cpp) ---
 mode_is() { [ "$(stat -c %a "$1")" = "$2" ] || fail "$1 has mode $(stat -c %a "$1"), wanted $2"; }
 windows_path() { printf 'Z:%s' "$1" | tr / '\\'; }
 # wait_for FILE: a hang guard only; the condition ends the wait.

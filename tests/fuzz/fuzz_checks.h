@@ -11,7 +11,7 @@
 std::string CheckDwDecode(const uint8_t* bytes, size_t size);
 // Each text decoder in blocks gives what the whole buffer gives, and what an independent reading
 // gives; decoded text converted to DW notation and decoded back is the text again, and so is text
-// through the whole-text UTF-8 pair (convert/utf8_text.h).
+// through the whole-text UTF-8 pair (core/utf8_text.h).
 std::string CheckTextDecode(const uint8_t* bytes, size_t size);
 // Every line writer gives the bytes of the one-item-at-a-time rule in each item style (MASM's, GNU
 // as's), for bytes, UTF-16 code units and text, at every split, within the room the writers promise.

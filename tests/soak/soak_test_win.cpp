@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/utf16_dw.h"
-#include "shell/app_main.h"
-#include "state/settings.h"
+#include "app/base/settings.h"
+#include "app/window/app_main.h"
+#include "core/utf16_dw.h"
 #include "tests/support/win_test_support.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_main.h"
-#include "state/app_state.h"
-#include "state/settings.h"
+#include "app/base/app_state.h"
+#include "app/base/settings.h"
+#include "app/window/app_main.h"
 #include "tests/support/win_test_support.h"
 
 // What a window was created with, as the creation hook saw it.

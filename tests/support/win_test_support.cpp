@@ -4,7 +4,7 @@
 
 #include <shlobj.h>
 
-#include "files/kept_text.h"
+#include "app/commands/kept_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,6 +100,11 @@ std::string GetWindowTextString(HWND hwnd)
     int copied = GetWindowTextA(hwnd, &text[0], length + 1);
     text.resize(static_cast<size_t>(std::max(copied, 0)));
     return text;
+}
+
+void SetWindowTextString(HWND hwnd, const std::string& text)
+{
+    SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 std::string GetClassNameString(HWND hwnd)

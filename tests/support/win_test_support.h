@@ -9,6 +9,8 @@
 #include <vector>
 
 std::string GetWindowTextString(HWND hwnd);
+// WM_SETTEXT with `text`, which the window takes up to its first NUL.
+void SetWindowTextString(HWND hwnd, const std::string& text);
 std::string GetClassNameString(HWND hwnd);
 // The system's text for an error code, without its trailing line end.
 std::string SystemText(DWORD error);

@@ -2,10 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/dw_decode.h"
-#include "convert/dw_notation.h"
-#include "convert/text_decode.h"
-#include "convert/utf16_dw.h"
+#include "core/dw_decode.h"
+#include "core/dw_notation.h"
+#include "core/text_decode.h"
+#include "core/utf16_dw.h"
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "cli/code_page.h"
-#include "convert/dw_decode.h"
-#include "convert/text_decode.h"
-#include "convert/utf16_dw.h"
-#include "convert/utf8_text.h"
+#include "core/dw_decode.h"
+#include "core/text_decode.h"
+#include "core/utf16_dw.h"
+#include "core/utf8_text.h"
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/fuzz_input.h"
 

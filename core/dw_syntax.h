@@ -1,0 +1,65 @@
+#pragma once
+// The same DW words in the idiom of each assembler family. The item writers of dw_notation.h write
+// each syntax's plain word lines in its item style; every syntax takes its header, tail and keyword
+// from here, and the compact forms rewrite MASM-style word lines a chunk at a time.
+//
+//   masm  MASM, JWasm, UASM, Pelles' assembler: .data / align 4 / label \ / dw ... / .code
+//   nasm  NASM and YASM: section .data / align 4, db 0 / label: / dw ... / section .text
+//   fasm  FASM for a PE program: section '.data' ... / align 4 / label: / dw ... / section '.text' ...
+//   gas   GNU as: .data / .balign 4 / label: / .short ... / .text
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/dw_notation.h"
+
+enum class DwSyntax { Masm, Nasm, Fasm, Gas };
+
+// "masm", "nasm", "fasm" or "gas".
+bool ParseDwSyntax(const std::string& name, DwSyntax* syntax);
+const char* NameOfDwSyntax(DwSyntax syntax);
+
+// Whether --compact has a form of its own in this syntax (NASM's __utf16__, FASM's du).
+bool HasCompactForm(DwSyntax syntax);
+// The style of the syntax's plain word lines: GNU as's own, MASM's for the others.
+DwItemStyle ItemStyleOfDwSyntax(DwSyntax syntax);
+
+// The data section's entry, the alignment and the label line, each ended by CR LF.
+std::string MakeDwLabelLines(DwSyntax syntax, const std::string& label);
+// Whether the text begins as the notation does in some syntax, with its data section's line
+// (".data", "section .data", FASM's "section '.data' ..."): a text converted already. *line, when
+// given, is the line it begins with. Both the program's Convert and the command line refuse such
+// a text.
+bool BeginsAsDwNotation(const char16_t* text, size_t length, std::string* line = nullptr);
+// The most characters of a text that BeginsAsDwNotation looks at.
+constexpr size_t kDwNotationStartLength = 39;
+// What opens a word line: "dw ", ".short " or, compact in FASM, "du ".
+const char* DwWordKeyword(DwSyntax syntax, bool compact);
+// After the two zero words and their line end: the length symbol when lengthName is not empty,
+// then the way back to code.
+std::string MakeDwClosingLines(DwSyntax syntax, const std::string& lengthName, uint64_t words);
+
+// The number of items in word lines of the style: each ends with a comma or a line break.
+uint64_t CountDwItems(const char* items, size_t length, DwItemStyle style = DwItemStyle::Masm);
+
+// MASM word lines, made of whole items, rewritten for GNU as: a quoted character between single
+// quotes (as, unlike MASM, takes "H" in .short as 0 without a word of warning), the backslash as
+// 92 (as would read '\' as an escape), and ".short" opening each line. This gives the items that
+// the item writers write in DwItemStyle::Gas, at the cost of a second pass: for items already
+// written in MASM's style.
+constexpr size_t MaxGasItemsLength(size_t length)
+{
+    return length + length / 12 + 32;
+}
+char* RewriteItemsForGas(const char* items, size_t length, char* out);
+
+// MASM word lines rewritten compact: runs of quoted characters become one string each, and lines
+// are broken at a readable width instead of every 24 items.
+struct DwCompactor {
+    DwSyntax syntax = DwSyntax::Nasm;
+    std::string run;        // quoted characters not yet written
+    size_t lineWidth = 0;   // 0: no word line is open
+};
+void CompactDwItems(DwCompactor* compactor, const char* items, size_t length, std::string* out);
+// Writes what is held, the two zero words and the line end.
+void FinishCompactDwItems(DwCompactor* compactor, std::string* out);
