@@ -1,5 +1,5 @@
 #pragma once
-// DW notation back to what it declares: the inverse of ConvertToDwNotation and of
+// DW notation back to what it declares: the inverse of ConvertBytesToDwNotation and of
 // ConvertUtf16ToDwNotation, and of the plain form of every syntax of dw_syntax.h, with or
 // without its length symbol (not the compact forms). The declared words are written as bytes (each word must be 0 to 255),
 // as UTF-8, or as UTF-16 in either byte order. Fed in chunks of any size; memory stays bounded by

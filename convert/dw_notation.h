@@ -5,14 +5,18 @@
 // buffer of MeasureDwNotation bytes, or in chunks (header, items with a running per-line counter,
 // tail) for streaming.
 //
-// The item writers write the items of one of two styles, so that every syntax's plain word lines
-// come straight out of them:
-//   Masm  MASM's, which NASM and FASM read alike: "c" for a printable character, "\r\ndw " between lines
-//   Gas   GNU as's: 'c', the backslash as 92 (as would read '\' as an escape), "\r\n.short " between
-//         lines; as takes "H" in .short as 0 without a word, hence the single quotes
-// Whatever the style, the double quote and the controls are numbers, and the words are the same.
+// The item writers write the items of one of two styles (dw_syntax_table.h), so that every
+// syntax's plain word lines come straight out of them: a printable character between the style's
+// quotes, its escape and the double quote and the controls as numbers, its word keyword after
+// each line end. Whatever the style, the words are the same.
+//
+// The work is shared out: item tables in dw_item_tables.h, one file per line writer
+// (line_writer_*.cpp), the choice among them in line_writer_choice.h, and the calls below.
 #include <cstddef>
 #include <string>
+
+#include "convert/dw_syntax_table.h"
+#include "convert/line_writer_choice.h"
 
 constexpr int kDwItemsPerLine = 24;
 // The placeholder the user renames to a label of their own.
@@ -20,30 +24,26 @@ extern const char kDwPlaceholderLabel[];
 // WriteDwItems stores whole vectors at a time and may write scratch bytes this far past the end it
 // returns; a chunk buffer needs that much room beyond its measured length.
 constexpr size_t kDwWriteSlack = 16;
-constexpr size_t kDwTailLength = 12;
+// The two zero words, their line end, the way back to code and its line end.
+constexpr size_t kDwTailLength = 5 + std::char_traits<char>::length(ShapeOf(DwSyntax::Masm).codeLine) + 2;
 
-enum class DwItemStyle { Masm, Gas };
-
-// What ends a full word line, in place of its last item's comma, and opens the next.
-constexpr const char* DwLineBreak(DwItemStyle style)
-{
-    return style == DwItemStyle::Gas ? "\r\n.short " : "\r\ndw ";
-}
+// What ends a full word line, in place of its last item's comma, and opens the next: a line end
+// and the word keyword.
 constexpr size_t DwLineBreakLength(DwItemStyle style)
 {
-    return std::char_traits<char>::length(DwLineBreak(style));
+    return 2 + std::char_traits<char>::length(ShapeOf(style).wordKeyword);
 }
 constexpr size_t kDwLongestLineBreak = DwLineBreakLength(DwItemStyle::Gas);
 // The byte that opens and closes a quoted item.
 constexpr char DwQuote(DwItemStyle style)
 {
-    return style == DwItemStyle::Gas ? '\'' : '"';
+    return ShapeOf(style).quote;
 }
 // The printable character besides the double quote that the style writes as its number: the
-// backslash for GNU as; MASM's has none and names the double quote again.
+// escape of its syntax; MASM's has none and names the double quote again.
 constexpr char DwOtherNumericCharacter(DwItemStyle style)
 {
-    return style == DwItemStyle::Gas ? '\\' : '"';
+    return ShapeOf(style).escape != 0 ? ShapeOf(style).escape : '"';
 }
 // Whether a printable ASCII character is written as its number rather than quoted.
 constexpr bool IsNumericCharacter(unsigned character, DwItemStyle style)
@@ -51,7 +51,8 @@ constexpr bool IsNumericCharacter(unsigned character, DwItemStyle style)
     return character == '"' || character == static_cast<unsigned char>(DwOtherNumericCharacter(style));
 }
 
-std::string ConvertToDwNotation(const std::string& text);
+// Each byte as one word: the byte converter, whole, with the placeholder label.
+std::string ConvertBytesToDwNotation(const std::string& text);
 
 size_t MeasureDwNotation(const char* text, size_t length);
 // Writes exactly MeasureDwNotation(text, length) bytes and returns the end.
@@ -71,13 +72,6 @@ char* EndDwWordLine(char* out, DwItemStyle style);
 
 char* WriteDwTail(char* out);
 
-// The routines that write whole word lines; WriteDwItems takes the first that the processor runs.
-enum class DwLineWriter { Ssse3, Sse2, OneByOne };
-bool DwLineWriterRuns(DwLineWriter writer);
-// For tests only, so that each writer runs through the whole converter: makes the converter use
-// this writer instead of the fastest. Refuses (false) one that the processor does not run.
-bool ForceDwLineWriter(DwLineWriter writer);
-DwLineWriter DwLineWriterInUse();
 // Writes lines * 24 items, each line ended by its line break, with the slack of WriteDwItems.
 char* WriteDwWordLines(DwLineWriter writer, const char* text, size_t lines, char* out,
                        DwItemStyle style = DwItemStyle::Masm);

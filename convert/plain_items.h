@@ -3,20 +3,15 @@
 // either item style, that is printable ASCII (the double quote is 34 either way, and so is GNU as's
 // backslash 92), CR, LF and tab. Runs of them are written
 // by the byte converter's line writers, which are vectorised; only the other units take the
-// UTF-16 item writer's slower way.
+// UTF-16 item writer's slower way. The scans for them take vectors when the line writer in use
+// does (DwVectorsInUse), so that forcing the one-by-one writer runs the whole path without.
 #include "convert/dw_notation.h"
+#include "convert/line_writer_choice.h"
 #include "convert/x86_vectors.h"
 
 inline bool IsPlainUnit(unsigned unit)
 {
     return (unit >= 0x20 && unit <= 0x7E) || unit == 9 || unit == 10 || unit == 13;
-}
-
-// The vector scans go with the vector line writers, so that forcing the one-by-one writer runs
-// the whole UTF-16 path without vectors too.
-inline bool UsePlainVectors()
-{
-    return DwLineWriterInUse() != DwLineWriter::OneByOne;
 }
 
 #if defined(TESSIVAR_X86_VECTORS)

@@ -95,7 +95,7 @@ FROM_PLAIN_CODE WITH_SSE2 size_t FindNonAsciiSse2(const unsigned char* bytes, si
 size_t WidenAscii(const unsigned char* bytes, size_t length, char16_t* units)
 {
 #if defined(TESSIVAR_X86_VECTORS)
-    if (UsePlainVectors()) {
+    if (DwVectorsInUse()) {
         return WidenAsciiSse2(bytes, length, units);
     }
 #endif
@@ -328,7 +328,7 @@ size_t FindNonAsciiByte(const char* data, size_t length)
 {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
 #if defined(TESSIVAR_X86_VECTORS)
-    if (UsePlainVectors()) {
+    if (DwVectorsInUse()) {
         return FindNonAsciiSse2(bytes, length);
     }
 #endif

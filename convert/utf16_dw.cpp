@@ -57,7 +57,7 @@ FROM_PLAIN_CODE WITH_SSE2 size_t NarrowUnitsSse2(const char16_t* units, size_t c
 size_t NarrowUnits(const char16_t* units, size_t count, char* bytes, char16_t* others)
 {
 #if defined(TESSIVAR_X86_VECTORS)
-    if (UsePlainVectors()) {
+    if (DwVectorsInUse()) {
         return NarrowUnitsSse2(units, count, bytes, others);
     }
 #endif
@@ -90,18 +90,8 @@ char* ReplaceStandIns(const char* items, size_t length, const char16_t** others,
     return out;
 }
 
-}  // namespace
-
-size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine, DwItemStyle style)
-{
-    const size_t lineBreaks = (static_cast<size_t>(itemsOnLine) + count) / kDwItemsPerLine;
-    size_t length = count + (DwLineBreakLength(style) - 1) * lineBreaks;
-    for (size_t i = 0; i < count; ++i) {
-        length += MeasureUnitItem(units[i], style);
-    }
-    return length;
-}
-
+// Items of text already narrowed to bytes: each plain unit as its byte, every other unit as the
+// stand-in with its value taken, in order, from others.
 // Whole word lines without a stand-in go to the byte converter's line writers as they are. A line
 // holding stand-ins is written by them into a scratch line first, then copied with the stand-ins
 // replaced, so text outside ASCII costs one short copy per line that holds any.
@@ -128,6 +118,18 @@ char* WriteNarrowedDwItems(const char* bytes, size_t count, const char16_t* othe
         i += lineCount;
     }
     return out;
+}
+
+}  // namespace
+
+size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine, DwItemStyle style)
+{
+    const size_t lineBreaks = (static_cast<size_t>(itemsOnLine) + count) / kDwItemsPerLine;
+    size_t length = count + (DwLineBreakLength(style) - 1) * lineBreaks;
+    for (size_t i = 0; i < count; ++i) {
+        length += MeasureUnitItem(units[i], style);
+    }
+    return length;
 }
 
 char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out, DwItemStyle style)

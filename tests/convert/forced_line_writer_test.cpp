@@ -69,8 +69,8 @@ TEST(ForceDwLineWriter, TheWholeConverterThenUsesThatWriter)
         }
         ASSERT_TRUE(ForceDwLineWriter(named.writer)) << named.name;
         EXPECT_EQ(DwLineWriterInUse(), named.writer) << named.name;
-        EXPECT_EQ(ConvertToDwNotation(text), ConvertOneItemAtATime(text)) << named.name;
-        EXPECT_EQ(ConvertToDwNotation(bytes), ConvertOneItemAtATime(bytes)) << named.name;
+        EXPECT_EQ(ConvertBytesToDwNotation(text), ConvertOneItemAtATime(text)) << named.name;
+        EXPECT_EQ(ConvertBytesToDwNotation(bytes), ConvertOneItemAtATime(bytes)) << named.name;
     }
     ForceDwLineWriter(before);
 }
