@@ -16,7 +16,7 @@ bool ParseWordEncoding(const std::string& name, WordEncoding* encoding);
 struct DwDecoder {
     WordEncoding encoding;
     int stage;
-    int syntax;              // which plain form the first lines showed: masm, nasm, fasm or gas
+    int syntax;              // the row of kDwSyntaxShapes whose plain form the first lines showed
     size_t lineNumber;
     std::string line;
     uint16_t held[2];        // the last two items: the closing zeros, unless another line follows
