@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "convert/dw_item_tables.h"
-#include "convert/line_writer_tier.h"
+#include "convert/tier.h"
 
 const char kDwPlaceholderLabel[] = "[rename me]";
 

@@ -10,13 +10,13 @@
 // quotes, its escape and the double quote and the controls as numbers, its word keyword after
 // each line end. Whatever the style, the words are the same.
 //
-// The work is shared out: item tables in dw_item_tables.h, one file per line writer
-// (line_writer_*.cpp), the choice among them in line_writer_choice.h, and the calls below.
+// The work is shared out: item tables in dw_item_tables.h, the files of each tier (tier_*: its line
+// writer and the scans it brings), the choice among them in tier_choice.h, and the calls below.
 #include <cstddef>
 #include <string>
 
 #include "convert/dw_syntax_table.h"
-#include "convert/line_writer_choice.h"
+#include "convert/tier_choice.h"
 
 constexpr int kDwItemsPerLine = 24;
 // The placeholder the user renames to a label of their own.

@@ -5,64 +5,13 @@
 
 #include "convert/dw_notation.h"
 #include "convert/plain_items.h"
+#include "convert/tier.h"
 #include "convert/unit_items.h"
 
 namespace {
 
 // Units are narrowed this many at a time.
 constexpr size_t kNarrowBlock = 4096;
-
-// Returns the number of units that are not plain.
-size_t NarrowUnitsOneByOne(const char16_t* units, size_t count, char* bytes, char16_t* others)
-{
-    size_t otherCount = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const bool plain = IsPlainUnit(units[i]);
-        bytes[i] = plain ? static_cast<char>(units[i]) : kDwStandIn;
-        if (!plain) {
-            others[otherCount++] = units[i];
-        }
-    }
-    return otherCount;
-}
-
-#if defined(TESSIVAR_X86_VECTORS)
-
-WITH_SSE2 __m128i LoadUnits(const char16_t* units)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-}
-
-// Packing saturates: a unit above 255 becomes 255 and one of 0x8000 and up becomes 0, both of
-// which are not plain, so the bytes are plain exactly where the units are.
-FROM_PLAIN_CODE WITH_SSE2 size_t NarrowUnitsSse2(const char16_t* units, size_t count, char* bytes, char16_t* others)
-{
-    size_t otherCount = 0;
-    size_t i = 0;
-    for (; i + 16 <= count; i += 16) {
-        const __m128i packed = _mm_packus_epi16(LoadUnits(units + i), LoadUnits(units + i + 8));
-        const __m128i plain = MarkPlainBytes(packed);
-        const __m128i narrowed =
-            _mm_or_si128(_mm_and_si128(plain, packed), _mm_andnot_si128(plain, _mm_set1_epi8(kDwStandIn)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i), narrowed);
-        for (unsigned rest = ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFF; rest != 0; rest &= rest - 1) {
-            others[otherCount++] = units[i + static_cast<size_t>(__builtin_ctz(rest))];
-        }
-    }
-    return otherCount + NarrowUnitsOneByOne(units + i, count - i, bytes + i, others + otherCount);
-}
-
-#endif
-
-size_t NarrowUnits(const char16_t* units, size_t count, char* bytes, char16_t* others)
-{
-#if defined(TESSIVAR_X86_VECTORS)
-    if (DwVectorsInUse()) {
-        return NarrowUnitsSse2(units, count, bytes, others);
-    }
-#endif
-    return NarrowUnitsOneByOne(units, count, bytes, others);
-}
 
 // Copies in whole words, up to seven bytes past the end: within the writers' slack.
 void CopyShort(char* out, const char* from, size_t length)
@@ -134,11 +83,12 @@ size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine,
 
 char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out, DwItemStyle style)
 {
+    const auto narrowUnits = line_writers::LineWriterTierInUse().narrowUnits;
     char bytes[kNarrowBlock];
     char16_t others[kNarrowBlock];
     for (size_t at = 0; at < count; at += kNarrowBlock) {
         const size_t block = count - at < kNarrowBlock ? count - at : kNarrowBlock;
-        NarrowUnits(units + at, block, bytes, others);
+        narrowUnits(units + at, block, bytes, others);
         out = WriteNarrowedDwItems(bytes, block, others, itemsOnLine, out, style);
     }
     return out;

@@ -25,7 +25,3 @@ size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine,
 // scratch bytes up to kDwWriteSlack past that end.
 char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out,
                         DwItemStyle style = DwItemStyle::Masm);
-
-// The byte that stands, in text narrowed to bytes, for a unit that is not plain (not printable
-// ASCII, CR, LF or tab): its quoted item gives way to the unit's number once the line is written.
-constexpr char kDwStandIn = 0x7F;

@@ -1,5 +1,8 @@
-// The line writer without vectors, which every processor runs: item after item from the tables.
-#include "convert/line_writer_tier.h"
+// The tier without vectors, which every processor runs: item after item from the tables, byte
+// after byte in the scans.
+#include "convert/tier_one_by_one.h"
+
+#include "convert/tier.h"
 
 namespace line_writers {
 namespace {
@@ -29,7 +32,10 @@ bool RunsEverywhere()
 
 }  // namespace
 
-const LineWriterTier kOneByOneLineWriter = {DwLineWriter::OneByOne, RunsEverywhere, CountShortfallPlain,
-                                            WriteShortItemsOneByOne, WriteWordLinesOneByOne};
+const LineWriterTier kOneByOneLineWriter = {
+    DwLineWriter::OneByOne, RunsEverywhere,       CountShortfallPlain, WriteShortItemsOneByOne,
+    WriteWordLinesOneByOne, CountPlainRunOneByOne, nullptr,            NarrowUnitsOneByOne,
+    WidenAsciiOneByOne,     FindNonAsciiOneByOne,
+};
 
 }  // namespace line_writers

@@ -1,6 +1,6 @@
-#include "convert/line_writer_choice.h"
+#include "convert/tier_choice.h"
 
-#include "convert/line_writer_tier.h"
+#include "convert/tier.h"
 #include "convert/x86_vectors.h"
 
 namespace line_writers {

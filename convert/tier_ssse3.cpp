@@ -1,7 +1,8 @@
-// The SSSE3 line writer: each group of four bytes laid out as items by one shuffle.
-#include "convert/line_writer_tier.h"
-
-#include "convert/sse2_items.h"
+// The SSSE3 tier: its line writer lays each group of four bytes out as items by one shuffle, its
+// plain-run scan marks plain bytes in fewer steps; its other scans are the SSE2 tier's.
+#include "convert/tier.h"
+#include "convert/tier_one_by_one.h"
+#include "convert/tier_sse2.h"
 
 #if defined(TESSIVAR_X86_VECTORS)
 
@@ -240,10 +241,51 @@ bool RunsSsse3()
     return __builtin_cpu_supports("ssse3") != 0;
 }
 
+WITH_SSE2 uint64_t Bits(__m128i marks, int shift)
+{
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(marks))) << shift;
+}
+
+// 0xFF in each plain byte, in five operations: adding one takes the bytes from 0x20 to 0x7E, and
+// only those, to signed values above 0x20; a shuffle picks out tab, LF and CR, which alone of the
+// bytes below 16 stay within the table's first half when 0x70 is added.
+WITH_SSSE3 __m128i MarkPlainBytesSsse3(__m128i bytes)
+{
+    const __m128i printable = _mm_cmpgt_epi8(_mm_add_epi8(bytes, _mm_set1_epi8(1)), _mm_set1_epi8(0x20));
+    const __m128i lineControls = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, -1, 0, 0);
+    return _mm_or_si128(printable, _mm_shuffle_epi8(lineControls, _mm_adds_epu8(bytes, _mm_set1_epi8(0x70))));
+}
+
+// Runs are long in most text, so 64 bytes are tested at a time.
+FROM_PLAIN_CODE WITH_SSSE3 size_t CountPlainRunSsse3(const unsigned char* bytes, size_t length)
+{
+    size_t i = 0;
+    for (; i + 64 <= length; i += 64) {
+        const __m128i a = MarkPlainBytesSsse3(Load16(bytes + i));
+        const __m128i b = MarkPlainBytesSsse3(Load16(bytes + i + 16));
+        const __m128i c = MarkPlainBytesSsse3(Load16(bytes + i + 32));
+        const __m128i d = MarkPlainBytesSsse3(Load16(bytes + i + 48));
+        if (_mm_movemask_epi8(_mm_and_si128(_mm_and_si128(a, b), _mm_and_si128(c, d))) != 0xFFFF) {
+            const uint64_t plain = Bits(a, 0) | Bits(b, 16) | Bits(c, 32) | Bits(d, 48);
+            return i + static_cast<size_t>(__builtin_ctzll(~plain));
+        }
+    }
+    return i + CountPlainRunOneByOne(bytes + i, length - i);
+}
+
+// The SSE2 tier's way, with this tier's line writer.
+size_t WriteLineAroundCharacterWithSsse3Lines(const ItemStyle& style, const unsigned char* bytes, size_t head,
+                                              char** out)
+{
+    return WriteLineAroundCharacterSse2(WriteWordLinesSsse3, style, bytes, head, out);
+}
+
 }  // namespace
 
-const LineWriterTier kSsse3LineWriter = {DwLineWriter::Ssse3, RunsSsse3, CountShortfallSsse3, WriteItemsSsse3,
-                                         WriteWordLinesSsse3};
+const LineWriterTier kSsse3LineWriter = {
+    DwLineWriter::Ssse3, RunsSsse3,       CountShortfallSsse3, WriteItemsSsse3, WriteWordLinesSsse3, CountPlainRunSsse3,
+    WriteLineAroundCharacterWithSsse3Lines, NarrowUnitsSse2,  WidenAsciiSse2,  FindNonAsciiSse2,
+};
 
 }  // namespace line_writers
 

@@ -1,11 +1,12 @@
 #pragma once
-// The SSE2 steps that both vector line writers take: finding the bytes that may be numeric, and
-// storing quoted items and line breaks a vector at a time. Inline, so that the writers' loops keep
-// them in registers.
+// The SSE2 tier's steps that the SSSE3 tier takes too: finding the bytes that may be numeric or are
+// plain, and storing quoted items and line breaks a vector at a time, inline so that the writers'
+// loops keep them in registers; and the SSE2 routines that the SSSE3 tier lists as its own.
 #include <cstddef>
 #include <cstdint>
 
 #include "convert/dw_item_tables.h"
+#include "convert/plain_items.h"
 #include "convert/x86_vectors.h"
 
 #if defined(TESSIVAR_X86_VECTORS)
@@ -105,8 +106,27 @@ inline WITH_SSE2 char* WriteCleanLinePair(__m128i a, __m128i b, __m128i c, char*
     return EndWordLineSse2(StoreQuotedEight(_mm_unpackhi_epi8(quote, c), out, style), style);
 }
 
-// Bytes fewer than the four of a quoted item with its comma, over the whole text.
+// 0xFF in each plain byte (plain_items.h).
+WITH_SSE2 inline __m128i MarkPlainBytes(__m128i bytes)
+{
+    const __m128i fromSpace = _mm_sub_epi8(bytes, _mm_set1_epi8(0x20));
+    const __m128i printable = _mm_cmpeq_epi8(_mm_min_epu8(fromSpace, _mm_set1_epi8(0x5E)), fromSpace);
+    const __m128i controls = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(9)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(10)),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(13))));
+    return _mm_or_si128(printable, controls);
+}
+
+// The entries of LineWriterTier (tier.h) that the SSSE3 tier shares.
 size_t CountShortfallSse2(const ItemStyle& style, const unsigned char* text, size_t length);
+size_t NarrowUnitsSse2(const char16_t* units, size_t count, char* bytes, char16_t* others);
+size_t WidenAsciiSse2(const unsigned char* bytes, size_t length, char16_t* units);
+size_t FindNonAsciiSse2(const unsigned char* bytes, size_t length);
+
+// The line around a character, with the tier's own writer for the narrowed line.
+using WordLinesWriter = char* (*)(const ItemStyle& style, const unsigned char* text, size_t lines, char* out);
+size_t WriteLineAroundCharacterSse2(WordLinesWriter writeWordLines, const ItemStyle& style,
+                                    const unsigned char* bytes, size_t head, char** out);
 
 }  // namespace line_writers
 
