@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "convert/dw_notation.h"
+#include "convert/dw_items.h"
 
 namespace line_writers {
 

@@ -1,13 +1,13 @@
 #pragma once
 // The same DW words in the idiom of each assembler family, as its row of dw_syntax_table.h gives
-// it. The item writers of dw_notation.h write each syntax's plain word lines in its item style;
+// it. The item writers of dw_items.h write each syntax's plain word lines in its item style;
 // every syntax takes its header, tail and keyword from here, and the compact forms rewrite
 // MASM-style word lines a chunk at a time.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "convert/dw_notation.h"
+#include "convert/dw_items.h"
 #include "convert/dw_syntax_table.h"
 
 // "masm", "nasm", "fasm" or "gas".

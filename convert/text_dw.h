@@ -5,7 +5,7 @@
 // they go there as they are, and only the bytes between them are decoded.
 #include <cstddef>
 
-#include "convert/dw_notation.h"
+#include "convert/dw_items.h"
 #include "convert/text_decode.h"
 
 // The writers store whole vectors at a time and may write scratch bytes this far past the end

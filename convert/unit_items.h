@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "convert/dw_notation.h"
+#include "convert/dw_items.h"
 
 constexpr bool IsQuotedUnit(unsigned unit, DwItemStyle style)
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "convert/dw_notation.h"
+#include "convert/dw_items.h"
 #include "convert/plain_items.h"
 #include "convert/tier.h"
 #include "convert/unit_items.h"
