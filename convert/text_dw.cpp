@@ -73,7 +73,9 @@ size_t WriteMixedLine(const unsigned char* bytes, size_t length, int* itemsOnLin
 
 // Whole word lines from the start of a line, as long as they are plain, and the lines that one
 // character outside ASCII breaks where the tier has a way for them and kLineAroundReach bytes are
-// left. Returns the bytes taken.
+// left. The 112 bytes that such a line may write past its items are within the room that
+// MaxTextDwItemsLength gives: six bytes for each of the kLineAroundReach bytes of input, of which
+// the line takes at most 26. Returns the bytes taken.
 size_t WritePlainLines(const LineWriterTier& tier, const ItemStyle& style, const unsigned char* bytes, size_t length,
                        char** out)
 {
