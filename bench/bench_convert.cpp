@@ -63,7 +63,7 @@ void ConvertToString(benchmark::State& state)
 {
     const std::string& text = RealisticText();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ConvertToDwNotation(text));
+        benchmark::DoNotOptimize(ConvertBytesToDwNotation(text));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }

@@ -216,7 +216,7 @@ int main(int argc, char** argv)
                 "o.lines", "floor s", "convert", "clear", "open", "paste", "delete", "peak MB");
     for (size_t size : sizes) {
         const std::string text = MakeText(size);
-        const std::string result = ConvertToDwNotation(text);
+        const std::string result = ConvertBytesToDwNotation(text);
         const std::string path = WriteTempFile(text);
         const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
         const int outputLines = static_cast<int>(std::count(result.begin(), result.end(), '\n')) + 1;

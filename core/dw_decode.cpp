@@ -4,28 +4,25 @@
 #include <cstring>
 #include <string>
 
+#include "core/dw_syntax_table.h"
 #include "core/utf8_text.h"
 
 namespace {
 
 enum Stage { kExpectData, kExpectAlign, kExpectLabel, kWordLines, kExpectCode, kAfterCode };
 
-// The plain form of each syntax that the converter writes, told apart by its first line.
-struct DecodedSyntax {
-    const char* data;
-    const char* align;
-    const char* labelEnd;
-    const char* keyword;
-    char quote;
-    const char* code;
-};
+// The plain form of a syntax that the converter writes, told apart by its first lines.
+const DwSyntaxShape& SyntaxOf(const DwDecoder& decoder)
+{
+    return kDwSyntaxShapes[decoder.syntax];
+}
 
-const DecodedSyntax kDecodedSyntaxes[] = {
-    {".data", "align 4", " \\", "dw", '"', ".code"},
-    {"section .data", "align 4, db 0", ":", "dw", '"', "section .text"},
-    {"section '.data' data readable writeable", "align 4", ":", "dw", '"', "section '.text' code readable executable"},
-    {".data", ".balign 4", ":", ".short", '\'', ".text"},
-};
+// The word keyword without the space that follows it, which may be a tab here.
+std::string KeywordOf(const DwDecoder& decoder)
+{
+    const std::string keyword = SyntaxOf(decoder).wordKeyword;
+    return keyword.substr(0, keyword.size() - 1);
+}
 
 struct WordEncodingName {
     WordEncoding encoding;
@@ -136,7 +133,7 @@ bool RefuseWideWord(DwDecoder* decoder, unsigned value, size_t column)
 // One item at line[*at]: a byte between double quotes, or a decimal word value.
 bool ParseItem(DwDecoder* decoder, const std::string& line, size_t* at, std::string* out)
 {
-    const char quote = kDecodedSyntaxes[decoder->syntax].quote;
+    const char quote = SyntaxOf(*decoder).quote;
     size_t i = SkipBlanks(line, *at);
     if (quote == '"' && i + 2 < line.size() && line[i] == '"' && line[i + 1] == '"' && line[i + 2] == '"') {
         return Fail(decoder, "a double quote cannot stand between quotes (column " + std::to_string(i + 1) +
@@ -167,7 +164,7 @@ bool ParseItem(DwDecoder* decoder, const std::string& line, size_t* at, std::str
 
 bool IsWordDirective(const DwDecoder& decoder, const std::string& line)
 {
-    const std::string keyword = kDecodedSyntaxes[decoder.syntax].keyword;
+    const std::string keyword = KeywordOf(decoder);
     if (line.size() <= keyword.size() || (line[keyword.size()] != ' ' && line[keyword.size()] != '\t')) {
         return false;
     }
@@ -179,18 +176,24 @@ bool IsWordDirective(const DwDecoder& decoder, const std::string& line)
     return true;
 }
 
-// The length symbol that --length writes after the words: "NAME equ N", "NAME = N" or ".set NAME, N".
+// The length symbol that --length writes after the words, in any syntax: a line that begins with
+// the form's start, or, for a form without one, holds its middle ("NAME equ N", "NAME = N",
+// ".set NAME, N").
 bool IsLengthLine(const std::string& line)
 {
-    return line.find(" equ ") != std::string::npos || line.find(" = ") != std::string::npos ||
-           line.compare(0, 5, ".set ") == 0;
+    for (const DwSyntaxShape& shape : kDwSyntaxShapes) {
+        const std::string start = shape.lengthStart;
+        if (start.empty() ? line.find(shape.lengthMiddle) != std::string::npos : line.compare(0, start.size(), start) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool DecodeWordLine(DwDecoder* decoder, const std::string& line, std::string* out)
 {
     if (!IsWordDirective(*decoder, line)) {
-        return Fail(decoder, std::string("expected a \"") + kDecodedSyntaxes[decoder->syntax].keyword +
-                                 "\" line or \"" + kDecodedSyntaxes[decoder->syntax].code + "\"");
+        return Fail(decoder, "expected a \"" + KeywordOf(*decoder) + "\" line or \"" + SyntaxOf(*decoder).codeLine + "\"");
     }
     if (decoder->sawWordLine && decoder->heldCount == 2) {
         // The previous line's last two items were text after all.
@@ -201,7 +204,7 @@ bool DecodeWordLine(DwDecoder* decoder, const std::string& line, std::string* ou
         }
     }
     decoder->sawWordLine = true;
-    size_t at = std::strlen(kDecodedSyntaxes[decoder->syntax].keyword);
+    size_t at = KeywordOf(*decoder).size();
     for (;;) {
         if (!ParseItem(decoder, line, &at, out)) {
             return false;
@@ -231,12 +234,13 @@ bool EndsWith(const std::string& line, const std::string& end)
     return line.size() > end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
 }
 
-// The first line names the syntax; GNU as and MASM share ".data" and part at the next line.
+// The first line names the syntax; syntaxes that share it (GNU as and MASM share ".data") part at
+// the next line, the first of them standing until then.
 bool DecodeDataLine(DwDecoder* decoder, const std::string& line)
 {
-    for (int syntax = 0; syntax < 4; ++syntax) {
-        if (line == kDecodedSyntaxes[syntax].data) {
-            decoder->syntax = syntax;
+    for (const DwSyntaxShape& shape : kDwSyntaxShapes) {
+        if (line == shape.dataLine) {
+            decoder->syntax = static_cast<int>(&shape - kDwSyntaxShapes);
             return true;
         }
     }
@@ -245,16 +249,20 @@ bool DecodeDataLine(DwDecoder* decoder, const std::string& line)
 
 bool DecodeAlignLine(DwDecoder* decoder, const std::string& line)
 {
-    if (decoder->syntax == 0 && line == kDecodedSyntaxes[3].align) {
-        decoder->syntax = 3;
+    const std::string data = SyntaxOf(*decoder).dataLine;
+    for (const DwSyntaxShape& shape : kDwSyntaxShapes) {
+        if (data == shape.dataLine && line == shape.alignLine) {
+            decoder->syntax = static_cast<int>(&shape - kDwSyntaxShapes);
+            break;
+        }
     }
-    const char* align = kDecodedSyntaxes[decoder->syntax].align;
+    const char* align = SyntaxOf(*decoder).alignLine;
     return line == align || Fail(decoder, std::string("expected \"") + align + "\"");
 }
 
 bool DecodeLine(DwDecoder* decoder, const std::string& line, std::string* out)
 {
-    const DecodedSyntax& syntax = kDecodedSyntaxes[decoder->syntax];
+    const DwSyntaxShape& syntax = SyntaxOf(*decoder);
     switch (decoder->stage) {
     case kExpectData:
         decoder->stage = kExpectAlign;
@@ -267,7 +275,7 @@ bool DecodeLine(DwDecoder* decoder, const std::string& line, std::string* out)
         return EndsWith(line, syntax.labelEnd) ||
                Fail(decoder, std::string("expected a label line ending in \"") + syntax.labelEnd + "\"");
     case kWordLines:
-        if (line == syntax.code) {
+        if (line == syntax.codeLine) {
             return DecodeCodeLine(decoder, kAfterCode);
         }
         if (!IsWordDirective(*decoder, line) && IsLengthLine(line)) {
@@ -276,9 +284,9 @@ bool DecodeLine(DwDecoder* decoder, const std::string& line, std::string* out)
         return DecodeWordLine(decoder, line, out);
     case kExpectCode:
         decoder->stage = kAfterCode;
-        return line == syntax.code || Fail(decoder, std::string("expected \"") + syntax.code + "\"");
+        return line == syntax.codeLine || Fail(decoder, std::string("expected \"") + syntax.codeLine + "\"");
     default:
-        return line.empty() || Fail(decoder, std::string("unexpected text after \"") + syntax.code + "\"");
+        return line.empty() || Fail(decoder, std::string("unexpected text after \"") + syntax.codeLine + "\"");
     }
 }
 
@@ -344,7 +352,7 @@ bool FinishDwDecoder(DwDecoder* decoder, std::string* out)
     }
     if (decoder->stage != kAfterCode) {
         ++decoder->lineNumber;
-        return Fail(decoder, std::string("the notation ends before \"") + kDecodedSyntaxes[decoder->syntax].code + "\"");
+        return Fail(decoder, std::string("the notation ends before \"") + SyntaxOf(*decoder).codeLine + "\"");
     }
     if (decoder->highSurrogate >= 0) {
         return RefuseLoneSurrogate(decoder, static_cast<unsigned>(decoder->highSurrogate), decoder->highSurrogateLine);

@@ -1,5 +1,5 @@
 #pragma once
-// DW notation back to what it declares: the inverse of ConvertToDwNotation and of
+// DW notation back to what it declares: the inverse of ConvertBytesToDwNotation and of
 // ConvertUtf16ToDwNotation, and of the plain form of every syntax of dw_syntax.h, with or
 // without its length symbol (not the compact forms). The declared words are written as bytes (each word must be 0 to 255),
 // as UTF-8, or as UTF-16 in either byte order. Fed in chunks of any size; memory stays bounded by
@@ -16,7 +16,7 @@ bool ParseWordEncoding(const std::string& name, WordEncoding* encoding);
 struct DwDecoder {
     WordEncoding encoding;
     int stage;
-    int syntax;              // which plain form the first lines showed: masm, nasm, fasm or gas
+    int syntax;              // the row of kDwSyntaxShapes whose plain form the first lines showed
     size_t lineNumber;
     std::string line;
     uint16_t held[2];        // the last two items: the closing zeros, unless another line follows

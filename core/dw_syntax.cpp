@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/x86_vectors.h"
 
 namespace {
 
@@ -31,8 +30,9 @@ void AppendCompactToken(DwCompactor* compactor, const std::string& token, std::s
 void FlushRun(DwCompactor* compactor, std::string* out)
 {
     for (size_t at = 0; at < compactor->run.size(); at += kLongestRun) {
-        const std::string piece = "\"" + compactor->run.substr(at, kLongestRun) + "\"";
-        AppendCompactToken(compactor, compactor->syntax == DwSyntax::Nasm ? "__utf16__(" + piece + ")" : piece, out);
+        const DwSyntaxShape& shape = ShapeOf(compactor->syntax);
+        AppendCompactToken(compactor, shape.compactOpen + compactor->run.substr(at, kLongestRun) + shape.compactClose,
+                           out);
     }
     compactor->run.clear();
 }
@@ -41,9 +41,9 @@ void FlushRun(DwCompactor* compactor, std::string* out)
 
 bool ParseDwSyntax(const std::string& name, DwSyntax* syntax)
 {
-    for (DwSyntax each : {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas}) {
-        if (name == NameOfDwSyntax(each)) {
-            *syntax = each;
+    for (const DwSyntaxShape& shape : kDwSyntaxShapes) {
+        if (name == shape.name) {
+            *syntax = static_cast<DwSyntax>(&shape - kDwSyntaxShapes);
             return true;
         }
     }
@@ -52,35 +52,24 @@ bool ParseDwSyntax(const std::string& name, DwSyntax* syntax)
 
 const char* NameOfDwSyntax(DwSyntax syntax)
 {
-    switch (syntax) {
-    case DwSyntax::Nasm: return "nasm";
-    case DwSyntax::Fasm: return "fasm";
-    case DwSyntax::Gas: return "gas";
-    default: return "masm";
-    }
+    return ShapeOf(syntax).name;
 }
 
 bool HasCompactForm(DwSyntax syntax)
 {
-    return syntax == DwSyntax::Nasm || syntax == DwSyntax::Fasm;
+    return ShapeOf(syntax).compactKeyword != nullptr;
 }
 
 std::string MakeDwLabelLines(DwSyntax syntax, const std::string& label)
 {
-    switch (syntax) {
-    case DwSyntax::Nasm: return "section .data\r\nalign 4, db 0\r\n" + label + ":\r\n";
-    // FASM's sections belong to its PE and COFF formats: this is the idiom of a Windows program.
-    case DwSyntax::Fasm: return "section '.data' data readable writeable\r\nalign 4\r\n" + label + ":\r\n";
-    case DwSyntax::Gas: return ".data\r\n.balign 4\r\n" + label + ":\r\n";
-    default: return ".data\r\nalign 4\r\n" + label + " \\\r\n";
-    }
+    const DwSyntaxShape& shape = ShapeOf(syntax);
+    return std::string(shape.dataLine) + "\r\n" + shape.alignLine + "\r\n" + label + shape.labelEnd + "\r\n";
 }
 
 bool BeginsAsDwNotation(const char16_t* text, size_t length, std::string* line)
 {
-    for (DwSyntax each : {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas}) {
-        const std::string header = MakeDwLabelLines(each, std::string());
-        const std::string first = header.substr(0, header.find('\r'));
+    for (const DwSyntaxShape& shape : kDwSyntaxShapes) {
+        const std::string first = shape.dataLine;
         if (length >= first.size() && std::equal(first.begin(), first.end(), text)) {
             if (line != nullptr) {
                 *line = first;
@@ -93,34 +82,23 @@ bool BeginsAsDwNotation(const char16_t* text, size_t length, std::string* line)
 
 DwItemStyle ItemStyleOfDwSyntax(DwSyntax syntax)
 {
-    return syntax == DwSyntax::Gas ? DwItemStyle::Gas : DwItemStyle::Masm;
+    return ShapeOf(syntax).itemStyle;
 }
 
 const char* DwWordKeyword(DwSyntax syntax, bool compact)
 {
-    if (syntax == DwSyntax::Gas) {
-        return ".short ";
-    }
-    return compact && syntax == DwSyntax::Fasm ? "du " : "dw ";
+    const DwSyntaxShape& shape = ShapeOf(syntax);
+    return compact && shape.compactKeyword != nullptr ? shape.compactKeyword : shape.wordKeyword;
 }
 
 std::string MakeDwClosingLines(DwSyntax syntax, const std::string& lengthName, uint64_t words)
 {
+    const DwSyntaxShape& shape = ShapeOf(syntax);
     std::string lines;
     if (!lengthName.empty()) {
-        const std::string count = std::to_string(words);
-        switch (syntax) {
-        case DwSyntax::Fasm: lines = lengthName + " = " + count + "\r\n"; break;
-        case DwSyntax::Gas: lines = ".set " + lengthName + ", " + count + "\r\n"; break;
-        default: lines = lengthName + " equ " + count + "\r\n"; break;
-        }
+        lines = shape.lengthStart + lengthName + shape.lengthMiddle + std::to_string(words) + "\r\n";
     }
-    switch (syntax) {
-    case DwSyntax::Nasm: return lines + "section .text\r\n";
-    case DwSyntax::Fasm: return lines + "section '.text' code readable executable\r\n";
-    case DwSyntax::Gas: return lines + ".text\r\n";
-    default: return lines + ".code\r\n";
-    }
+    return lines + shape.codeLine + "\r\n";
 }
 
 // A quoted item may hold a comma, so items are walked rather than their separators counted.
@@ -142,82 +120,6 @@ uint64_t CountDwItems(const char* items, size_t length, DwItemStyle style)
         i += i < length && items[i] == '\r' ? lineBreak : 1;
     }
     return count;
-}
-
-namespace {
-
-// Byte by byte: a quote becomes a single quote; a backslash, which stands only between quotes,
-// turns its item into 92 (the single quote already written before it becomes the 9); and the
-// line break opens the next line with .short. Items and line breaks are whole, so the five bytes
-// of a line break are all there.
-char* RewriteSpecialByte(const char** items, char* out)
-{
-    if (**items == '\r') {
-        std::memcpy(out, "\r\n.short ", 9);
-        *items += 5;
-        return out + 9;
-    }
-    out[-1] = '9';
-    out[0] = '2';
-    *items += 2;
-    return out + 1;
-}
-
-char* RewriteOneByOne(const char* items, const char* end, char* out)
-{
-    while (items < end) {
-        const char c = *items;
-        if (c == '\r' || c == '\\') {
-            out = RewriteSpecialByte(&items, out);
-        } else {
-            *out++ = c == '"' ? '\'' : c;
-            ++items;
-        }
-    }
-    return out;
-}
-
-#if defined(TESSIVAR_X86_VECTORS)
-
-// Sixteen bytes at a time up to the next line break or backslash, whose vector is stored whole and
-// overwritten from there on.
-FROM_PLAIN_CODE WITH_SSE2 char* RewriteForGasSse2(const char* items, const char* end, char* out)
-{
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i quoteToSingle = _mm_set1_epi8('"' ^ '\'');
-    const __m128i lineBreak = _mm_set1_epi8('\r');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    while (end - items >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(items));
-        const __m128i rewritten = _mm_xor_si128(bytes, _mm_and_si128(_mm_cmpeq_epi8(bytes, quote), quoteToSingle));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), rewritten);
-        const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, lineBreak), _mm_cmpeq_epi8(bytes, backslash))));
-        if (special == 0) {
-            items += 16;
-            out += 16;
-            continue;
-        }
-        const int at = __builtin_ctz(special);
-        items += at;
-        out = RewriteSpecialByte(&items, out + at);
-    }
-    return RewriteOneByOne(items, end, out);
-}
-
-#endif
-
-}  // namespace
-
-char* RewriteItemsForGas(const char* items, size_t length, char* out)
-{
-#if defined(TESSIVAR_X86_VECTORS)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("sse2")) {
-        return RewriteForGasSse2(items, items + length, out);
-    }
-#endif
-    return RewriteOneByOne(items, items + length, out);
 }
 
 void CompactDwItems(DwCompactor* compactor, const char* items, size_t length, std::string* out)

@@ -1,19 +1,14 @@
 #pragma once
-// The same DW words in the idiom of each assembler family. The item writers of dw_notation.h write
-// each syntax's plain word lines in its item style; every syntax takes its header, tail and keyword
-// from here, and the compact forms rewrite MASM-style word lines a chunk at a time.
-//
-//   masm  MASM, JWasm, UASM, Pelles' assembler: .data / align 4 / label \ / dw ... / .code
-//   nasm  NASM and YASM: section .data / align 4, db 0 / label: / dw ... / section .text
-//   fasm  FASM for a PE program: section '.data' ... / align 4 / label: / dw ... / section '.text' ...
-//   gas   GNU as: .data / .balign 4 / label: / .short ... / .text
+// The same DW words in the idiom of each assembler family, as its row of dw_syntax_table.h gives
+// it. The item writers of dw_items.h write each syntax's plain word lines in its item style;
+// every syntax takes its header, tail and keyword from here, and the compact forms rewrite
+// MASM-style word lines a chunk at a time.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "core/dw_notation.h"
-
-enum class DwSyntax { Masm, Nasm, Fasm, Gas };
+#include "core/dw_items.h"
+#include "core/dw_syntax_table.h"
 
 // "masm", "nasm", "fasm" or "gas".
 bool ParseDwSyntax(const std::string& name, DwSyntax* syntax);
@@ -32,7 +27,7 @@ std::string MakeDwLabelLines(DwSyntax syntax, const std::string& label);
 // a text.
 bool BeginsAsDwNotation(const char16_t* text, size_t length, std::string* line = nullptr);
 // The most characters of a text that BeginsAsDwNotation looks at.
-constexpr size_t kDwNotationStartLength = 39;
+constexpr size_t kDwNotationStartLength = LongestDataLine();
 // What opens a word line: "dw ", ".short " or, compact in FASM, "du ".
 const char* DwWordKeyword(DwSyntax syntax, bool compact);
 // After the two zero words and their line end: the length symbol when lengthName is not empty,
@@ -41,17 +36,6 @@ std::string MakeDwClosingLines(DwSyntax syntax, const std::string& lengthName, u
 
 // The number of items in word lines of the style: each ends with a comma or a line break.
 uint64_t CountDwItems(const char* items, size_t length, DwItemStyle style = DwItemStyle::Masm);
-
-// MASM word lines, made of whole items, rewritten for GNU as: a quoted character between single
-// quotes (as, unlike MASM, takes "H" in .short as 0 without a word of warning), the backslash as
-// 92 (as would read '\' as an escape), and ".short" opening each line. This gives the items that
-// the item writers write in DwItemStyle::Gas, at the cost of a second pass: for items already
-// written in MASM's style.
-constexpr size_t MaxGasItemsLength(size_t length)
-{
-    return length + length / 12 + 32;
-}
-char* RewriteItemsForGas(const char* items, size_t length, char* out);
 
 // MASM word lines rewritten compact: runs of quoted characters become one string each, and lines
 // are broken at a readable width instead of every 24 items.

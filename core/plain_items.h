@@ -1,33 +1,15 @@
 #pragma once
 // Plain units: those whose DW item is the same whether they are taken as a byte or as a word, in
 // either item style, that is printable ASCII (the double quote is 34 either way, and so is GNU as's
-// backslash 92), CR, LF and tab. Runs of them are written
-// by the byte converter's line writers, which are vectorised; only the other units take the
-// UTF-16 item writer's slower way.
-#include "core/dw_notation.h"
-#include "core/x86_vectors.h"
+// backslash 92), CR, LF and tab. Runs of them are written by the byte converter's line writers;
+// only the other units take the UTF-16 item writer's slower way. Each tier (tier.h) brings its
+// own scans for them.
 
 inline bool IsPlainUnit(unsigned unit)
 {
     return (unit >= 0x20 && unit <= 0x7E) || unit == 9 || unit == 10 || unit == 13;
 }
 
-// The vector scans go with the vector line writers, so that forcing the one-by-one writer runs
-// the whole UTF-16 path without vectors too.
-inline bool UsePlainVectors()
-{
-    return DwLineWriterInUse() != DwLineWriter::OneByOne;
-}
-
-#if defined(TESSIVAR_X86_VECTORS)
-// 0xFF in each plain byte.
-WITH_SSE2 inline __m128i MarkPlainBytes(__m128i bytes)
-{
-    const __m128i fromSpace = _mm_sub_epi8(bytes, _mm_set1_epi8(0x20));
-    const __m128i printable = _mm_cmpeq_epi8(_mm_min_epu8(fromSpace, _mm_set1_epi8(0x5E)), fromSpace);
-    const __m128i controls = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(9)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(10)),
-                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(13))));
-    return _mm_or_si128(printable, controls);
-}
-#endif
+// The byte that stands, in text narrowed to bytes, for a unit that is not plain: its quoted item
+// gives way to the unit's number once the line is written.
+constexpr char kDwStandIn = 0x7F;

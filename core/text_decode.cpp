@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/plain_items.h"
+#include "core/tier.h"
 
 namespace {
 
@@ -35,71 +35,9 @@ char16_t* Fail(TextDecoder* decoder, uint64_t offset, const char* what)
     return nullptr;
 }
 
-size_t WidenAsciiOneByOne(const unsigned char* bytes, size_t length, char16_t* units)
-{
-    size_t i = 0;
-    for (; i < length && bytes[i] < 0x80; ++i) {
-        units[i] = bytes[i];
-    }
-    return i;
-}
-
-size_t FindNonAsciiOneByOne(const unsigned char* bytes, size_t length)
-{
-    size_t i = 0;
-    while (i < length && bytes[i] < 0x80) {
-        ++i;
-    }
-    return i;
-}
-
-#if defined(TESSIVAR_X86_VECTORS)
-
-WITH_SSE2 __m128i LoadBytes(const unsigned char* bytes)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-}
-
-// Sixteen units are stored for every sixteen bytes, ASCII or not: the units of a block never
-// outrun its bytes, so the stores stay inside MaxDecodedUnits.
-FROM_PLAIN_CODE WITH_SSE2 size_t WidenAsciiSse2(const unsigned char* bytes, size_t length, char16_t* units)
-{
-    size_t i = 0;
-    for (; i + 16 <= length; i += 16) {
-        const __m128i chunk = LoadBytes(bytes + i);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i), _mm_unpacklo_epi8(chunk, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(units + i + 8), _mm_unpackhi_epi8(chunk, _mm_setzero_si128()));
-        const int high = _mm_movemask_epi8(chunk);
-        if (high != 0) {
-            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
-        }
-    }
-    return i + WidenAsciiOneByOne(bytes + i, length - i, units + i);
-}
-
-FROM_PLAIN_CODE WITH_SSE2 size_t FindNonAsciiSse2(const unsigned char* bytes, size_t length)
-{
-    size_t i = 0;
-    for (; i + 64 <= length; i += 64) {
-        const __m128i any = _mm_or_si128(_mm_or_si128(LoadBytes(bytes + i), LoadBytes(bytes + i + 16)),
-                                         _mm_or_si128(LoadBytes(bytes + i + 32), LoadBytes(bytes + i + 48)));
-        if (_mm_movemask_epi8(any) != 0) {
-            break;
-        }
-    }
-    return i + FindNonAsciiOneByOne(bytes + i, length - i);
-}
-
-#endif
-
 size_t WidenAscii(const unsigned char* bytes, size_t length, char16_t* units)
 {
-#if defined(TESSIVAR_X86_VECTORS)
-    if (UsePlainVectors()) {
-        return WidenAsciiSse2(bytes, length, units);
-    }
-#endif
-    return WidenAsciiOneByOne(bytes, length, units);
+    return line_writers::LineWriterTierInUse().widenAscii(bytes, length, units);
 }
 
 char16_t* PutCodePoint(uint32_t codePoint, char16_t* units)
@@ -326,11 +264,5 @@ size_t MeasureByteOrderMark(const char* data, size_t length)
 
 size_t FindNonAsciiByte(const char* data, size_t length)
 {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data);
-#if defined(TESSIVAR_X86_VECTORS)
-    if (UsePlainVectors()) {
-        return FindNonAsciiSse2(bytes, length);
-    }
-#endif
-    return FindNonAsciiOneByOne(bytes, length);
+    return line_writers::LineWriterTierInUse().findNonAscii(reinterpret_cast<const unsigned char*>(data), length);
 }

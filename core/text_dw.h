@@ -5,7 +5,7 @@
 // they go there as they are, and only the bytes between them are decoded.
 #include <cstddef>
 
-#include "core/dw_notation.h"
+#include "core/dw_items.h"
 #include "core/text_decode.h"
 
 // The writers store whole vectors at a time and may write scratch bytes this far past the end

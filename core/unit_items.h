@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "core/dw_notation.h"
+#include "core/dw_items.h"
 
 constexpr bool IsQuotedUnit(unsigned unit, DwItemStyle style)
 {

@@ -3,14 +3,14 @@
 // assembled words are the text's true UTF-16. Printable ASCII other than the double quote is
 // quoted, every other unit (CR, LF, tab, controls, the quote, everything from 0x80 up, each half of
 // a surrogate pair) is written as its decimal value. A text of printable ASCII with line ends and
-// tabs gives the same bytes as ConvertToDwNotation of the same characters as bytes.
+// tabs gives the same bytes as ConvertBytesToDwNotation of the same characters as bytes.
 //
-// Header, tail, line layout and item styles are those of core/dw_notation.h; these routines
+// Header, tail, line layout and item styles are those of convert/dw_items.h; these routines
 // write the items.
 #include <cstddef>
 #include <string>
 
-#include "core/dw_notation.h"
+#include "core/dw_items.h"
 #include "core/dw_syntax.h"
 
 // The whole notation with the placeholder label.
@@ -25,11 +25,3 @@ size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine,
 // scratch bytes up to kDwWriteSlack past that end.
 char* WriteUtf16DwItems(const char16_t* units, size_t count, int* itemsOnLine, char* out,
                         DwItemStyle style = DwItemStyle::Masm);
-
-// Items of text already narrowed to bytes: each plain unit (printable ASCII, CR, LF, tab) as its
-// byte, every other unit as the stand-in byte kDwStandIn with its value taken, in order, from
-// others. WriteUtf16DwItems narrows its units and writes them with this; decoders that can narrow
-// their text more cheaply than by way of UTF-16 hand it here directly.
-constexpr char kDwStandIn = 0x7F;
-char* WriteNarrowedDwItems(const char* bytes, size_t count, const char16_t* others, int* itemsOnLine, char* out,
-                           DwItemStyle style = DwItemStyle::Masm);

@@ -30,10 +30,10 @@ TEST_F(CliTest, ConvertsStandardInputAndFiles)
     const std::string text = "Hi\r\n\"quoted\"\t\x1a";
     const CliResult fromStdin = RunCli(folder, "", text);
     EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
-    EXPECT_EQ(fromStdin.out, ConvertToDwNotation(text));
-    EXPECT_EQ(RunCli(folder, "-", text).out, ConvertToDwNotation(text));
+    EXPECT_EQ(fromStdin.out, ConvertBytesToDwNotation(text));
+    EXPECT_EQ(RunCli(folder, "-", text).out, ConvertBytesToDwNotation(text));
     WriteFileBytes(folder + "/in.txt", text);
-    EXPECT_EQ(RunCli(folder, "'" + folder + "/in.txt'", "").out, ConvertToDwNotation(text));
+    EXPECT_EQ(RunCli(folder, "'" + folder + "/in.txt'", "").out, ConvertBytesToDwNotation(text));
 }
 
 // Chunks of the stream end mid-line; the items-per-line count must carry over between them.
@@ -43,7 +43,7 @@ TEST_F(CliTest, StreamsLargeInputsExactly)
     const std::string text = RandomText(random, 3 * (1 << 20) + 12345);
     const CliResult result = RunCli(folder, "--from bytes", text);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(result.out == ConvertToDwNotation(text));
+    EXPECT_TRUE(result.out == ConvertBytesToDwNotation(text));
     const CliResult decoded = RunCli(folder, "--decode --to bytes", result.out);
     ASSERT_EQ(decoded.status, 0) << decoded.err;
     EXPECT_TRUE(decoded.out == text);
@@ -54,7 +54,7 @@ TEST_F(CliTest, DecodesRandomBytesBack)
     std::mt19937 random(4);
     for (size_t length : {1u, 24u, 1000u}) {
         const std::string text = RandomBytes(random, length);
-        EXPECT_EQ(RunCli(folder, "--decode --to bytes", ConvertToDwNotation(text)).out, text);
+        EXPECT_EQ(RunCli(folder, "--decode --to bytes", ConvertBytesToDwNotation(text)).out, text);
     }
 }
 
@@ -182,7 +182,7 @@ TEST_F(CliTest, ForceConvertsATextThatLooksConverted)
 {
     const CliResult result = RunCli(folder, "--force", ".data");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, ConvertToDwNotation(".data"));
+    EXPECT_EQ(result.out, ConvertBytesToDwNotation(".data"));
 }
 
 TEST_F(CliTest, OutputFileIsWrittenWhole)
@@ -192,7 +192,7 @@ TEST_F(CliTest, OutputFileIsWrittenWhole)
     const CliResult result = RunCli(folder, "-o '" + out + "'", "Hi\r\n");
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(ReadFileBytes(out), ConvertToDwNotation("Hi\r\n"));
+    EXPECT_EQ(ReadFileBytes(out), ConvertBytesToDwNotation("Hi\r\n"));
     EXPECT_TRUE(Leftovers().empty());
 }
 
@@ -206,7 +206,7 @@ TEST_F(CliTest, FailedRunLeavesTheOldOutputAlone)
         {"", ".data"},
         {"", ""},
         {"--from utf-8", lateBadUtf8},
-        {"--decode", ConvertToDwNotation(std::string(2 << 20, 'b')) + "junk\r\n"},
+        {"--decode", ConvertBytesToDwNotation(std::string(2 << 20, 'b')) + "junk\r\n"},
         {"'" + folder + "/missing.txt'", ""},
     };
     for (const auto& run : runs) {

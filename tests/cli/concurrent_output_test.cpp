@@ -141,7 +141,7 @@ TEST_P(ConcurrentOutputTest, WritesAnUnnamedFileWhereTheFileSystemMakesOne)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const bool unnamed = !system.refusesUnnamed && MakesUnnamedFiles(folder);
     EXPECT_EQ(kind, unnamed ? "unnamed" : "named");
-    EXPECT_EQ(ReadFileBytes(folder + "/out.asm"), ConvertToDwNotation(text));
+    EXPECT_EQ(ReadFileBytes(folder + "/out.asm"), ConvertBytesToDwNotation(text));
     EXPECT_TRUE(TemporaryFiles(folder).empty());
 }
 
@@ -294,8 +294,8 @@ TEST_F(HardLinkedOutputTest, ARunWaitsWhileAnotherHoldsTheLock)
         waitpid(child, &status, 0);
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(ReadFileBytes(out), ConvertToDwNotation("Hi\r\n"));
-    EXPECT_EQ(ReadFileBytes(folder + "/other.asm"), ConvertToDwNotation("Hi\r\n"));
+    EXPECT_EQ(ReadFileBytes(out), ConvertBytesToDwNotation("Hi\r\n"));
+    EXPECT_EQ(ReadFileBytes(folder + "/other.asm"), ConvertBytesToDwNotation("Hi\r\n"));
 }
 
 // Six runs at once onto a hard-linked file, texts of six lengths: after each round the file, seen
@@ -311,7 +311,7 @@ TEST_F(HardLinkedOutputTest, RunsAtOnceLeaveOneWholeResult)
         const std::string text(300000 + 50000 * static_cast<size_t>(i), static_cast<char>('a' + i));
         inputs.push_back(folder + "/input" + std::to_string(i) + ".txt");
         WriteFileBytes(inputs.back(), text);
-        results.insert(ConvertToDwNotation(text));
+        results.insert(ConvertBytesToDwNotation(text));
     }
     for (int round = 0; round < 10; ++round) {
         std::vector<pid_t> writers;

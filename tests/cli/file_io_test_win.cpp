@@ -114,7 +114,7 @@ TEST_F(ConsoleWrites, ConsoleGetsPiecesOfAtMostSixteenKibibytes)
         gPieces.clear();
         gWritten.clear();
         ASSERT_EQ(Convert(text, console, {}), 0);
-        EXPECT_TRUE(gWritten == ConvertToDwNotation(text)) << gWritten.size() << " bytes written";
+        EXPECT_TRUE(gWritten == ConvertBytesToDwNotation(text)) << gWritten.size() << " bytes written";
         ASSERT_FALSE(gPieces.empty());
         for (const Piece& piece : gPieces) {
             EXPECT_EQ(piece.file, console);
@@ -133,7 +133,7 @@ TEST_F(ConsoleWrites, FileGetsWhatWasHeldBackInOneWrite)
     const int status = Convert(text, file, {});
     CloseHandle(file);
     ASSERT_EQ(status, 0);
-    EXPECT_TRUE(gWritten == ConvertToDwNotation(text)) << gWritten.size() << " bytes written";
+    EXPECT_TRUE(gWritten == ConvertBytesToDwNotation(text)) << gWritten.size() << " bytes written";
     ASSERT_FALSE(gPieces.empty());
     EXPECT_GT(gPieces[0].length, 1000000u) << "pieces: " << Sizes(gPieces);
 }

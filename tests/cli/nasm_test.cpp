@@ -37,7 +37,7 @@ TEST_F(NasmTest, AssemblesEveryByteValueToItsWord)
         texts.push_back(RandomBytes(random, length));
     }
     for (const std::string& text : texts) {
-        EXPECT_EQ(AssembleWithNasm(folder, WithLabel(ConvertToDwNotation(text))), WidenToWords(text))
+        EXPECT_EQ(AssembleWithNasm(folder, WithLabel(ConvertBytesToDwNotation(text))), WidenToWords(text))
             << "length " << text.size();
     }
 }

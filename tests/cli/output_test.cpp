@@ -66,7 +66,7 @@ struct PathCase {
 
 TEST_F(OutputTest, WritesEveryKindOfPathWithoutHarmingIt)
 {
-    const std::string notation = ConvertToDwNotation(kText);
+    const std::string notation = ConvertBytesToDwNotation(kText);
     const std::string longName(250, 'n');
     const std::vector<PathCase> cases = {
         {"character device: written in place, never replaced",
@@ -210,7 +210,7 @@ struct StreamCase {
 
 std::string LateNotation()
 {
-    return ConvertToDwNotation(std::string(400 << 10, 'b'));
+    return ConvertBytesToDwNotation(std::string(400 << 10, 'b'));
 }
 
 // Inside the first 256 KiB of input a refusal leaves standard output empty, in every mode; later
@@ -218,7 +218,7 @@ std::string LateNotation()
 TEST_F(OutputTest, RefusalOnStandardOutputLeavesNothingOrSaysHowMuch)
 {
     const std::string early = std::string(200 << 10, 'a');
-    const std::string notation = ConvertToDwNotation(std::string(40 << 10, 'b'));
+    const std::string notation = ConvertBytesToDwNotation(std::string(40 << 10, 'b'));
     const std::vector<StreamCase> cases = {
         {"malformed UTF-8 at 200 KiB", "--from utf-8", early + "\xff", 1, true},
         {"UTF-8 cut short at the end", "--from utf-8", early + "\xe2\x82", 1, true},
@@ -275,7 +275,7 @@ TEST_F(OutputTest, FailedWritesAreErrors)
     for (const FailedWrite& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string input = std::string(c.script).find("--decode") != std::string::npos
-                                      ? ConvertToDwNotation(kText) : kText;
+                                      ? ConvertBytesToDwNotation(kText) : kText;
         const CliResult result = RunScript(folder, c.script, input);
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
@@ -294,7 +294,7 @@ std::string Piped(const std::string& cmd)
 // other name is taken for what it is, links followed.
 TEST_F(OutputTest, WritesThroughTheDescriptorANameStandsFor)
 {
-    const std::string notation = ConvertToDwNotation(kText);
+    const std::string notation = ConvertBytesToDwNotation(kText);
     const auto nothing = [](const std::string&) {};
     const auto piped = [&](const std::string& f, const CliResult& r) {
         EXPECT_EQ(ReadFileBytes(f + "/piped"), notation);
@@ -381,7 +381,7 @@ TEST_F(OutputTest, FailedCopyIntoAHardLinkedFileKeepsTheWholeResult)
     const size_t at = result.err.find(kept);
     ASSERT_NE(at, std::string::npos) << result.err;
     const std::string temporary = result.err.substr(at + kept.size(), result.err.find('\n') - at - kept.size());
-    EXPECT_EQ(ReadFileBytes(temporary), ConvertToDwNotation(text)) << temporary;
+    EXPECT_EQ(ReadFileBytes(temporary), ConvertBytesToDwNotation(text)) << temporary;
     EXPECT_EQ(TemporaryFiles(disk.path).size(), 1u);
     EXPECT_EQ(StatOf(disk.path + "/out.asm").st_ino, StatOf(disk.path + "/other.asm").st_ino);
 }

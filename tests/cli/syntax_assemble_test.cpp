@@ -20,6 +20,7 @@
 #include "core/utf16_dw.h"
 #include "core/utf8_text.h"
 #include "tests/cli/cli_run.h"
+#include "tests/convert/gas_items.h"
 
 namespace {
 
@@ -398,9 +399,7 @@ TEST_F(SyntaxAssembleTest, GasWordLinesAreMasmsRewritten)
                 WordLinesBetween(gas.out, ".data\r\n.balign 4\r\ntext:\r\n.short ", "0,0\r\n.text\r\n");
             ASSERT_NE(masmItems, "") << what << ":\n" << masm.out.substr(0, 300);
             ASSERT_NE(gasItems, "") << what << ":\n" << gas.out.substr(0, 300);
-            std::string rewritten(MaxGasItemsLength(masmItems.size()), '\0');
-            rewritten.resize(static_cast<size_t>(
-                RewriteItemsForGas(masmItems.data(), masmItems.size(), &rewritten[0]) - rewritten.data()));
+            const std::string rewritten = RewriteItemsForGas(masmItems);
             if (gasItems != rewritten) {
                 size_t at = 0;
                 while (at < gasItems.size() && at < rewritten.size() && gasItems[at] == rewritten[at]) {

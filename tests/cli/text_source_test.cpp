@@ -77,7 +77,7 @@ TEST_F(TextSourceTest, FromBytesIsTheByteConverter)
     const std::string bytes = RandomBytes(random, 5000) + kText;
     const CliResult result = RunCli(folder, "--from bytes", bytes);
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_TRUE(result.out == ConvertToDwNotation(bytes));
+    EXPECT_TRUE(result.out == ConvertBytesToDwNotation(bytes));
     const CliResult back = RunCli(folder, "--decode --to bytes", result.out);
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_TRUE(back.out == bytes);

@@ -33,7 +33,7 @@ TEST(DecodeDwNotation, GivesBackTheConvertedBytes)
     std::mt19937 random(99);
     for (size_t length = 1; length < 120; ++length) {
         const std::string text = length % 3 ? RandomText(random, length) : RandomBytes(random, length);
-        const std::string notation = ConvertToDwNotation(text);
+        const std::string notation = ConvertBytesToDwNotation(text);
         for (size_t chunk : {size_t{1}, size_t{7}, notation.size()}) {
             std::string bytes;
             std::string error;
@@ -49,7 +49,7 @@ TEST(DecodeDwNotation, KeepsTrailingNulBytesAndLineEndZeros)
     for (const std::string& text : {std::string(1, '\0'), std::string(24, '\0'), std::string("ab\0\0", 4)}) {
         std::string bytes;
         std::string error;
-        ASSERT_TRUE(DecodeInChunks(ConvertToDwNotation(text), 3, &bytes, &error)) << error;
+        ASSERT_TRUE(DecodeInChunks(ConvertBytesToDwNotation(text), 3, &bytes, &error)) << error;
         EXPECT_EQ(bytes, text);
     }
 }

@@ -89,7 +89,7 @@ struct WorkedExample {
     std::string expected;
 };
 
-TEST(ConvertToDwNotation, WorkedExamples)
+TEST(ConvertBytesToDwNotation, WorkedExamples)
 {
     const std::string a24 = "dw " + Quoted(std::string(24, 'a')) + "\r\n";
     const std::vector<WorkedExample> examples = {
@@ -107,58 +107,58 @@ TEST(ConvertToDwNotation, WorkedExamples)
         {"already converted", ".data", kHeader + "dw \".\",\"d\",\"a\",\"t\",\"a\",0,0" + kEnd},
     };
     for (const WorkedExample& example : examples) {
-        EXPECT_EQ(ConvertToDwNotation(example.text), example.expected) << example.name;
+        EXPECT_EQ(ConvertBytesToDwNotation(example.text), example.expected) << example.name;
     }
 }
 
-TEST(ConvertToDwNotation, HiCrLfHasTheExactSixtyBytes)
+TEST(ConvertBytesToDwNotation, HiCrLfHasTheExactSixtyBytes)
 {
     const unsigned char expected[] = {
         0x2E, 0x64, 0x61, 0x74, 0x61, 0x0D, 0x0A, 0x61, 0x6C, 0x69, 0x67, 0x6E, 0x20, 0x34, 0x0D,
         0x0A, 0x5B, 0x72, 0x65, 0x6E, 0x61, 0x6D, 0x65, 0x20, 0x6D, 0x65, 0x5D, 0x20, 0x5C, 0x0D,
         0x0A, 0x64, 0x77, 0x20, 0x22, 0x48, 0x22, 0x2C, 0x22, 0x69, 0x22, 0x2C, 0x31, 0x33, 0x2C,
         0x31, 0x30, 0x2C, 0x30, 0x2C, 0x30, 0x0D, 0x0A, 0x2E, 0x63, 0x6F, 0x64, 0x65, 0x0D, 0x0A};
-    EXPECT_EQ(ConvertToDwNotation("Hi\r\n"), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
+    EXPECT_EQ(ConvertBytesToDwNotation("Hi\r\n"), std::string(reinterpret_cast<const char*>(expected), sizeof expected));
 }
 
-TEST(ConvertToDwNotation, LengthsOfTheLetterRuns)
+TEST(ConvertBytesToDwNotation, LengthsOfTheLetterRuns)
 {
-    EXPECT_EQ(ConvertToDwNotation(std::string(23, 'a')).size(), 138u);
-    EXPECT_EQ(ConvertToDwNotation(std::string(24, 'a')).size(), 146u);
-    EXPECT_EQ(ConvertToDwNotation(std::string(25, 'a')).size(), 150u);
+    EXPECT_EQ(ConvertBytesToDwNotation(std::string(23, 'a')).size(), 138u);
+    EXPECT_EQ(ConvertBytesToDwNotation(std::string(24, 'a')).size(), 146u);
+    EXPECT_EQ(ConvertBytesToDwNotation(std::string(25, 'a')).size(), 150u);
 }
 
 // Each byte value alone, and each in every position of a word line among ordinary letters, so
 // that it meets the fast path for whole lines as well as the one for single items.
-TEST(ConvertToDwNotation, EveryByteValueInEveryLinePosition)
+TEST(ConvertBytesToDwNotation, EveryByteValueInEveryLinePosition)
 {
     for (int value = 0; value < 256; ++value) {
         const std::string alone(1, static_cast<char>(value));
-        ASSERT_EQ(ConvertToDwNotation(alone), ConvertOneItemAtATime(alone)) << "byte " << value;
+        ASSERT_EQ(ConvertBytesToDwNotation(alone), ConvertOneItemAtATime(alone)) << "byte " << value;
         for (size_t at = 0; at < 24; ++at) {
             std::string text(53, 'm');
             text[24 + at] = static_cast<char>(value);
-            ASSERT_EQ(ConvertToDwNotation(text), ConvertOneItemAtATime(text)) << "byte " << value << " at " << at;
+            ASSERT_EQ(ConvertBytesToDwNotation(text), ConvertOneItemAtATime(text)) << "byte " << value << " at " << at;
         }
     }
     std::string all;
     for (int value = 0; value < 256; ++value) {
         all += static_cast<char>(value);
     }
-    ExpectWellFormed(all, ConvertToDwNotation(all));
+    ExpectWellFormed(all, ConvertBytesToDwNotation(all));
 }
 
-TEST(ConvertToDwNotation, RandomTextsKeepTheLengthFormulaAndTheLineRule)
+TEST(ConvertBytesToDwNotation, RandomTextsKeepTheLengthFormulaAndTheLineRule)
 {
     std::mt19937 random(20261213);
     for (size_t length = 1; length < 200; ++length) {
         const std::string text = length % 2 ? RandomBytes(random, length) : RandomText(random, length);
-        const std::string out = ConvertToDwNotation(text);
+        const std::string out = ConvertBytesToDwNotation(text);
         ASSERT_EQ(out, ConvertOneItemAtATime(text)) << "length " << length;
         ExpectWellFormed(text, out);
     }
     const std::string big = RandomText(random, 100000);
-    EXPECT_EQ(ConvertToDwNotation(big), ConvertOneItemAtATime(big));
+    EXPECT_EQ(ConvertBytesToDwNotation(big), ConvertOneItemAtATime(big));
 }
 
 // The command-line converter writes a text in chunks of any size, carrying the count of items on
@@ -167,7 +167,7 @@ TEST(WriteDwItems, ChunksOfAnySizeGiveTheWholeConversion)
 {
     std::mt19937 random(7);
     const std::string text = RandomText(random, 5000);
-    const std::string whole = ConvertToDwNotation(text);
+    const std::string whole = ConvertBytesToDwNotation(text);
     for (size_t chunk : {1u, 5u, 23u, 24u, 25u, 47u, 1000u}) {
         std::string out(MeasureDwHeader(kDwPlaceholderLabel), '\0');
         WriteDwHeader(kDwPlaceholderLabel, &out[0]);

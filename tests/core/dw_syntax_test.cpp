@@ -15,6 +15,7 @@
 #include "core/text_dw.h"
 #include "core/utf16_dw.h"
 #include "core/utf8_text.h"
+#include "tests/core/gas_items.h"
 
 namespace {
 
@@ -212,13 +213,6 @@ Written WriteWayIn(WayIn way, const std::u16string& units, size_t block, DwItemS
     }
 }
 
-std::string RewrittenForGas(const std::string& masmItems)
-{
-    std::string out(MaxGasItemsLength(masmItems.size()), '\0');
-    out.resize(static_cast<size_t>(RewriteItemsForGas(masmItems.data(), masmItems.size(), &out[0]) - out.data()));
-    return out;
-}
-
 // Where the two first differ, with what is around it.
 std::string FirstDifference(const std::string& expected, const std::string& written)
 {
@@ -237,7 +231,7 @@ TEST(GasItemStyle, GivesMasmsItemsRewrittenForGas)
         for (WayIn way : {WayIn::Bytes, WayIn::Units, WayIn::Utf8Text, WayIn::Utf16LeText}) {
             const Written masm = WriteWayIn(way, text.units, SIZE_MAX, DwItemStyle::Masm);
             ASSERT_EQ(masm.fault, "") << text.name << ", " << NameOf(way);
-            const std::string expected = RewrittenForGas(masm.items);
+            const std::string expected = RewriteItemsForGas(masm.items);
             for (size_t block : {size_t{1}, size_t{7}, size_t{24}, size_t{64}, size_t{4096}, SIZE_MAX}) {
                 const Written gas = WriteWayIn(way, text.units, block, DwItemStyle::Gas);
                 const std::string what =

@@ -69,8 +69,10 @@ TEST(ForceDwLineWriter, TheWholeConverterThenUsesThatWriter)
         }
         ASSERT_TRUE(ForceDwLineWriter(named.writer)) << named.name;
         EXPECT_EQ(DwLineWriterInUse(), named.writer) << named.name;
-        EXPECT_EQ(ConvertToDwNotation(text), ConvertOneItemAtATime(text)) << named.name;
-        EXPECT_EQ(ConvertToDwNotation(bytes), ConvertOneItemAtATime(bytes)) << named.name;
+        // The scans of the UTF-16 and text paths follow the same choice.
+        EXPECT_EQ(DwVectorsInUse(), named.writer != DwLineWriter::OneByOne) << named.name;
+        EXPECT_EQ(ConvertBytesToDwNotation(text), ConvertOneItemAtATime(text)) << named.name;
+        EXPECT_EQ(ConvertBytesToDwNotation(bytes), ConvertOneItemAtATime(bytes)) << named.name;
     }
     ForceDwLineWriter(before);
 }

@@ -44,7 +44,7 @@ TEST(Fuzz, DecodersAndWritersTakeAnyBytes)
     std::mt19937 random(7654321);
     std::uniform_int_distribution<size_t> length(1, 300);
     for (int round = 0; round < kRounds; ++round) {
-        std::string notation = ConvertToDwNotation(RandomText(random, length(random)));
+        std::string notation = ConvertBytesToDwNotation(RandomText(random, length(random)));
         std::uniform_int_distribution<size_t> where(0, notation.size() - 1);
         for (int damage = round % 4; damage > 0; --damage) {
             notation[where(random)] = static_cast<char>(random());

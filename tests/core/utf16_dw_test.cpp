@@ -120,7 +120,7 @@ TEST(ConvertUtf16ToDwNotation, GivesTheByteConvertersOutputForAsciiText)
         for (char& c : text) {
             c = alphabet[pick(random)];
         }
-        EXPECT_EQ(ConvertUtf16ToDwNotation(Widened(text)), ConvertToDwNotation(text)) << length << " bytes";
+        EXPECT_EQ(ConvertUtf16ToDwNotation(Widened(text)), ConvertBytesToDwNotation(text)) << length << " bytes";
     }
 }
 

@@ -79,7 +79,7 @@ private:
 TEST_F(WholeTextReplacement, ANewEditorRefusedLeavesTheEditorItsTextAndTheKeptTextAsTheyWere)
 {
     const std::string original = "original text\r\nwith a second line";
-    const std::string converted = ConvertToDwNotation(original);
+    const std::string converted = ConvertBytesToDwNotation(original);
     const std::string opened = ScratchFile("refused-open");
     WriteScratchFile(opened, "text of a file");
     const std::string saved = ScratchFile("refused-save");

@@ -106,7 +106,7 @@ TEST_F(ConvertCommand, ReplacesTheTextByItsDwNotation)
         ModalDriver driver;
         EXPECT_EQ(RunConvertCommand(g_app.mainWindow), 0);
         EXPECT_TRUE(driver.AllHandled());
-        EXPECT_EQ(EditorText(), ConvertToDwNotation(text));
+        EXPECT_EQ(EditorText(), ConvertBytesToDwNotation(text));
     }
     SetEditor("Hi\r\n");
     RunConvertCommand(g_app.mainWindow);
@@ -124,7 +124,7 @@ TEST_F(ConvertCommand, PressingConvertTwiceRefusesTheSecondTime)
     });
     Command(IDC_TOOL_CONVERT);
     const std::string converted = EditorText();
-    EXPECT_EQ(converted, ConvertToDwNotation("twice"));
+    EXPECT_EQ(converted, ConvertBytesToDwNotation("twice"));
     Command(IDC_TOOL_CONVERT);
     EXPECT_EQ(notice, "Text has already been converted");
     EXPECT_EQ(EditorText(), converted);
@@ -135,7 +135,7 @@ TEST_F(ConvertCommand, PressingConvertTwiceRefusesTheSecondTime)
     SendMessageA(g_app.editor, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
     const std::string edited = EditorText();
     Command(IDC_TOOL_CONVERT);
-    EXPECT_EQ(EditorText(), ConvertToDwNotation(edited));
+    EXPECT_EQ(EditorText(), ConvertBytesToDwNotation(edited));
 }
 
 // The editor's whole text, replaced by or read as UTF-16 code units: any character, NUL included.
@@ -273,7 +273,7 @@ TEST_F(ConvertCommand, KeysAndClicksGivenWhileItRunsAreDiscardedAndTheWindowsOwn
     ModalDriver driver;
     Command(IDC_TOOL_CONVERT);
     EXPECT_TRUE(driver.AllHandled());
-    const std::string converted = ConvertToDwNotation(text);
+    const std::string converted = ConvertBytesToDwNotation(text);
     EXPECT_TRUE(EditorText() == converted) << "the editor holds:\n" << EditorText().substr(0, 400);
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) << "key message " << msg.message;
@@ -466,7 +466,7 @@ TEST_F(ConvertCommand, RefusesTextConvertedForAnySyntax)
         ModalDriver driver;
         Command(IDC_TOOL_CONVERT);
         EXPECT_TRUE(driver.AllHandled()) << "no notice";
-        EXPECT_EQ(EditorText(), ConvertToDwNotation(text));
+        EXPECT_EQ(EditorText(), ConvertBytesToDwNotation(text));
     }
 }
 

@@ -75,7 +75,7 @@ TEST_F(WholeTextReplacement, UndoPutsTheReplacedTextBackByteForByteAndRedoRepeat
 TEST_F(WholeTextReplacement, AltGrWithZOrYIsNotUndoOrRedo)
 {
     // AltGr arrives as Ctrl+Alt; on some layouts AltGr+Z or AltGr+Y types a character.
-    const std::string original = "original text", converted = ConvertToDwNotation(original);
+    const std::string original = "original text", converted = ConvertBytesToDwNotation(original);
     const struct {
         char key;
         std::function<void()> prepare;
@@ -98,7 +98,7 @@ TEST_F(WholeTextReplacement, AltGrWithZOrYIsNotUndoOrRedo)
 
 TEST_F(WholeTextReplacement, AfterAnEditUndoAndRedoAreTheEditorsOwn)
 {
-    const std::string original = "original text", converted = ConvertToDwNotation(original);
+    const std::string original = "original text", converted = ConvertBytesToDwNotation(original);
     auto type = [](const char* text) {
         SendMessageA(g_app.editor, EM_SETSEL, -1, -1);
         SendMessageA(g_app.editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));

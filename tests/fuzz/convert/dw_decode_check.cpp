@@ -63,7 +63,7 @@ std::u16string UnitsOfUtf16(const std::string& bytes, bool bigEndian)
 bool ConvertBack(WordEncoding encoding, const std::string& decoded, std::string* notation)
 {
     switch (encoding) {
-    case WordEncoding::Bytes: *notation = ConvertToDwNotation(decoded); return true;
+    case WordEncoding::Bytes: *notation = ConvertBytesToDwNotation(decoded); return true;
     case WordEncoding::Utf16Le: *notation = ConvertUtf16ToDwNotation(UnitsOfUtf16(decoded, false)); return true;
     case WordEncoding::Utf16Be: *notation = ConvertUtf16ToDwNotation(UnitsOfUtf16(decoded, true)); return true;
     default: break;
