@@ -5,7 +5,7 @@
 // a surrogate pair) is written as its decimal value. A text of printable ASCII with line ends and
 // tabs gives the same bytes as ConvertBytesToDwNotation of the same characters as bytes.
 //
-// Header, tail, line layout and item styles are those of convert/dw_items.h; these routines
+// Header, tail, line layout and item styles are those of core/dw_items.h; these routines
 // write the items.
 #include <cstddef>
 #include <string>

@@ -20,7 +20,7 @@
 #include "core/utf16_dw.h"
 #include "core/utf8_text.h"
 #include "tests/cli/cli_run.h"
-#include "tests/convert/gas_items.h"
+#include "tests/core/gas_items.h"
 
 namespace {
 
