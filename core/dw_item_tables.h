@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/dw_items.h"
+#include "core/dw_item_style.h"
 
 namespace line_writers {
 

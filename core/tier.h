@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "core/dw_item_tables.h"
-#include "core/tier_choice.h"
+#include "core/dw_line_writer.h"
 
 namespace line_writers {
 

@@ -2,9 +2,7 @@
 // The one choice of tier that the whole converter then uses: its line writer for the byte
 // converter's word lines, and its scans for the UTF-16 and text paths. The fastest that the
 // processor runs is taken once; tests and fuzz targets may force another.
-
-// The tiers, named by their line writers, fastest first.
-enum class DwLineWriter { Ssse3, Sse2, OneByOne };
+#include "core/dw_line_writer.h"
 
 bool DwLineWriterRuns(DwLineWriter writer);
 // For tests only, so that each writer runs through the whole converter: makes the converter use

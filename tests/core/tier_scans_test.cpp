@@ -9,6 +9,7 @@
 
 #include "core/plain_items.h"
 #include "core/tier.h"
+#include "core/tier_choice.h"
 #include "tests/core/dw_test_support.h"
 
 namespace {

@@ -24,9 +24,12 @@ wait_for_file() {
 # each desktop when it is first asked, takes the requests one after another: a Wine start for each
 # took seconds. It ends by itself when the program's window has gone, so that the desktop closes.
 # A request still untaken after 30 s (a probe that did not start, or ended) starts another one.
+# Each desktop's probe has a folder of its own: Wine may take a desktop's window away while a
+# program in it still runs, and such a probe must not take the next desktop's requests.
 probe_desktop=""
 start_probe() {
-  probe_dir=$out/probe
+  local name=${desktop#/desktop=}
+  probe_dir=$out/probe/${name%%,*}
   mkdir -p "$probe_dir"
   "$runner" explorer "$desktop" "$probe" serve "$(winpath "$probe_dir")" >>"$out/wine.log" 2>&1 &
   probe_desktop=$desktop
