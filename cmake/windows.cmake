@@ -77,7 +77,9 @@ function(tessivar_win_tests name)
   # under the 32-bit emulation, and each case sets up and takes down its own windows, so none
   # needs a fresh process. A failure names its cases and what they saw in the output.
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900 LABELS wine)
+  # Only a bound for a hung run: on a loaded machine the 32-bit ones take many times their
+  # idle minutes under emulation.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 2400 LABELS wine)
 endfunction()
 
 tessivar_win_tests(platform_tests ${CMAKE_SOURCE_DIR}/tests/platform/*.cpp)
@@ -92,7 +94,7 @@ target_link_libraries(soak_tests PRIVATE win_test_support gtest_main psapi)
 target_compile_options(soak_tests PRIVATE ${TESSIVAR_WARNINGS})
 target_link_options(soak_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
 add_test(NAME soak COMMAND soak_tests)
-set_tests_properties(soak PROPERTIES TIMEOUT 900 LABELS "wine;soak" RUN_SERIAL TRUE)
+set_tests_properties(soak PROPERTIES TIMEOUT 2400 LABELS "wine;soak" RUN_SERIAL TRUE)
 # After the soak test, so that scripts/test-wine.sh gives the soak test and the end-to-end test
 # of the GUI, the two longest, to different parts.
 tessivar_win_tests(base_tests ${CMAKE_SOURCE_DIR}/tests/app/base/*.cpp)
@@ -110,7 +112,7 @@ foreach(locale ru_RU.UTF-8:1251 ja_JP.UTF-8:932)
     if(TARGET ${exe})
       add_test(NAME ${exe}.unicode-cp${codepage} COMMAND ${exe} --gtest_filter=*Unicode*:*Utf16*)
       set_tests_properties(${exe}.unicode-cp${codepage} PROPERTIES
-        ENVIRONMENT "TESSIVAR_LANG=${lang};TESSIVAR_EXPECT_ACP=${codepage}" TIMEOUT 120 LABELS wine)
+        ENVIRONMENT "TESSIVAR_LANG=${lang};TESSIVAR_EXPECT_ACP=${codepage}" TIMEOUT 900 LABELS wine)
     endif()
   endforeach()
 endforeach()
