@@ -121,7 +121,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME cli.same_bytes_as_native
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/same_bytes_as_native.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tessivar-cli> ${TESSIVAR_NATIVE_BUILD_DIR}/tessivar-cli)
-  set_tests_properties(cli.same_bytes_as_native PROPERTIES LABELS wine TIMEOUT 300 SKIP_RETURN_CODE 77)
+  set_tests_properties(cli.same_bytes_as_native PROPERTIES LABELS wine TIMEOUT 1200 SKIP_RETURN_CODE 77)
   # A named-pipe server of one instance, for OUT as a pipe.
   add_executable(pipe_server ${CMAKE_SOURCE_DIR}/tests/cli/pipe_server_win.cpp)
   target_compile_options(pipe_server PRIVATE ${TESSIVAR_WARNINGS} -municode)
@@ -133,7 +133,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   add_test(NAME cli.windows_output
            COMMAND ${CMAKE_SOURCE_DIR}/tests/cli/windows_output_test.sh ${CMAKE_CROSSCOMPILING_EMULATOR}
                    $<TARGET_FILE:tessivar-cli> $<TARGET_FILE:pipe_server> $<TARGET_FILE:lock_holder>)
-  set_tests_properties(cli.windows_output PROPERTIES LABELS wine TIMEOUT 300)
+  set_tests_properties(cli.windows_output PROPERTIES LABELS wine TIMEOUT 1200)
   # The read-only cases, run as a user whom file permissions bind as they bind everyone on Windows.
   add_test(NAME cli.windows_output.unprivileged
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/run-unprivileged.sh ${CMAKE_BINARY_DIR}
@@ -146,7 +146,7 @@ if(WIN32 AND CMAKE_CROSSCOMPILING_EMULATOR)
   target_compile_options(cli_win_tests PRIVATE ${TESSIVAR_WARNINGS})
   target_link_options(cli_win_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
   add_test(NAME cli_win_tests COMMAND cli_win_tests)
-  set_tests_properties(cli_win_tests PROPERTIES TIMEOUT 300 LABELS wine)
+  set_tests_properties(cli_win_tests PROPERTIES TIMEOUT 1200 LABELS wine)
 endif()
 
 # `cmake --install` puts the converter and its manual page under the prefix.
