@@ -18,6 +18,8 @@ std::string CheckTextDecode(const uint8_t* bytes, size_t size);
 std::string CheckLineWriters(const uint8_t* bytes, size_t size);
 // Options and labels: no crash, and no label accepted that the assembler's rules refuse.
 std::string CheckOptions(const uint8_t* bytes, size_t size);
+// Notation written from any units and read back gives the same words, and tells its form.
+std::string CheckDwRoundTrip(const uint8_t* bytes, size_t size);
 
 struct FuzzTarget {
     const char* name;  // the target is NAME_fuzz, its inputs under tests/fuzz/*/NAME/
@@ -28,4 +30,5 @@ inline const FuzzTarget kFuzzTargets[] = {
     {"text_decode", CheckTextDecode},
     {"line_writers", CheckLineWriters},
     {"options", CheckOptions},
+    {"dw_round_trip", CheckDwRoundTrip},
 };
