@@ -40,6 +40,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/dw_options.h"
 #include "core/dw_syntax_table.h"
 #include "core/utf8_text.h"
 
@@ -61,31 +62,9 @@ enum Stage {
     kAfterCode,
 };
 
-// TEMPORARY until the syntax table has these columns.
-struct ShapeExtras {
-    const char* alignStart;
-    const char* alignEnd;
-    const char* bareLabelEnd;
-    const char* comment;
-};
-const ShapeExtras kExtras[] = {{"align ", "", " label word", ";"},
-                               {"align ", ", db 0", ":", ";"},
-                               {"align ", "", ":", ";"},
-                               {".balign ", "", ":", "#"}};
-struct Shape : DwSyntaxShape, ShapeExtras {
-};
-Shape MakeShape(int row)
+const DwSyntaxShape& SyntaxOf(const DwDecoder& decoder)
 {
-    Shape shape;
-    static_cast<DwSyntaxShape&>(shape) = kDwSyntaxShapes[row];
-    static_cast<ShapeExtras&>(shape) = kExtras[row];
-    return shape;
-}
-const Shape kShapes[] = {MakeShape(0), MakeShape(1), MakeShape(2), MakeShape(3)};
-
-const Shape& SyntaxOf(const DwDecoder& decoder)
-{
-    return kShapes[decoder.syntax];
+    return kDwSyntaxShapes[decoder.syntax];
 }
 
 struct WordEncodingName {
@@ -99,7 +78,6 @@ const WordEncodingName kWordEncodingNames[] = {
     {WordEncoding::Utf16Be, "utf-16be"},
 };
 
-const int kAlignments[] = {1, 2, 4, 8, 16};
 const char kEndOfList[] = "end of list";
 
 // A line this long is not something the converter writes; refusing it keeps memory bounded.
@@ -174,7 +152,7 @@ std::string KeywordWithoutSpace(const char* keyword)
 // strings of the syntax may stand on it.
 bool FindWordKeyword(const DwDecoder& decoder, const std::string& line, size_t at, size_t* next, bool* compact)
 {
-    const Shape& shape = SyntaxOf(decoder);
+    const DwSyntaxShape& shape = SyntaxOf(decoder);
     const char* keywords[] = {shape.compactKeyword, shape.wordKeyword};
     for (int i = 0; i < 2; ++i) {
         if (keywords[i] == nullptr) {
@@ -217,20 +195,23 @@ bool IsEndOfListLine(const DwDecoder& decoder, const std::string& line)
     return Trimmed(line.substr(at + comment.size())) == kEndOfList;
 }
 
-bool IsAlignLine(const Shape& shape, const std::string& line)
+bool IsAlignLine(const DwSyntaxShape& shape, const std::string& line)
 {
-    for (int align : kAlignments) {
-        if (line == shape.alignStart + std::to_string(align) + shape.alignEnd) {
-            return true;
-        }
+    const size_t start = std::strlen(shape.alignStart);
+    const size_t end = std::strlen(shape.alignEnd);
+    if (line.size() <= start + end || line.compare(0, start, shape.alignStart) != 0 ||
+        line.compare(line.size() - end, end, shape.alignEnd) != 0) {
+        return false;
     }
-    return false;
+    const std::string number = line.substr(start, line.size() - start - end);
+    return number.size() <= 2 && number.find_first_not_of("0123456789") == std::string::npos && number[0] != '0' &&
+           IsDwAlignment(std::stoi(number));
 }
 
 // The length symbol in the syntax's form: lengthStart, its name, lengthMiddle, the number.
 bool ParseLengthLine(const DwDecoder& decoder, const std::string& line, uint64_t* value)
 {
-    const Shape& shape = SyntaxOf(decoder);
+    const DwSyntaxShape& shape = SyntaxOf(decoder);
     const std::string start = shape.lengthStart;
     if (line.compare(0, start.size(), start) != 0) {
         return false;
@@ -584,7 +565,7 @@ bool TakeItem(DwDecoder* decoder, unsigned word, size_t column)
 // A compact string at line[at], which starts with the syntax's compactOpen: one word a character.
 bool ParseCompactString(DwDecoder* decoder, const std::string& line, size_t* at)
 {
-    const Shape& shape = SyntaxOf(*decoder);
+    const DwSyntaxShape& shape = SyntaxOf(*decoder);
     const size_t start = *at + std::strlen(shape.compactOpen);
     const size_t end = line.find(shape.compactClose, start);
     const std::string column = std::to_string(*at + 1);
@@ -606,7 +587,7 @@ bool ParseCompactString(DwDecoder* decoder, const std::string& line, size_t* at)
 // One item at line[*at]: a character between quotes, a decimal word, or a compact string.
 bool ParseItem(DwDecoder* decoder, const std::string& line, bool compact, size_t* at)
 {
-    const Shape& shape = SyntaxOf(*decoder);
+    const DwSyntaxShape& shape = SyntaxOf(*decoder);
     size_t i = SkipBlanks(line, *at);
     if (compact && line.compare(i, std::strlen(shape.compactOpen), shape.compactOpen) == 0) {
         *at = i;
@@ -683,9 +664,9 @@ bool DecodeDataLine(DwDecoder* decoder, const std::string& line)
 bool DecodeFirstAlignLine(DwDecoder* decoder, const std::string& line)
 {
     const std::string data = SyntaxOf(*decoder).dataLine;
-    for (const Shape& shape : kShapes) {
+    for (const DwSyntaxShape& shape : kDwSyntaxShapes) {
         if (data == shape.dataLine && IsAlignLine(shape, line)) {
-            decoder->syntax = static_cast<int>(&shape - kShapes);
+            decoder->syntax = static_cast<int>(&shape - kDwSyntaxShapes);
             return true;
         }
     }
@@ -752,14 +733,14 @@ bool DecodeEntryStart(DwDecoder* decoder, const std::string& line, std::string* 
     if (IsBareLabel(*decoder, line, &name)) {
         return StartEntry(decoder, name, out);
     }
-    const Shape& shape = SyntaxOf(*decoder);
+    const DwSyntaxShape& shape = SyntaxOf(*decoder);
     return Fail(decoder, std::string("expected a table entry: NAME") + (std::strcmp(shape.labelEnd, ":") == 0 ? ":" : "") +
                              " " + KeywordWithoutSpace(shape.wordKeyword) + " ..., or the name alone");
 }
 
 bool DecodeEntryLine(DwDecoder* decoder, const std::string& line, std::string* out)
 {
-    const Shape& shape = SyntaxOf(*decoder);
+    const DwSyntaxShape& shape = SyntaxOf(*decoder);
     uint64_t length = 0;
     if (IsWordLine(*decoder, line)) {
         return ParseWordLine(decoder, line, 0) &&
@@ -783,7 +764,7 @@ bool DecodeEntryLine(DwDecoder* decoder, const std::string& line, std::string* o
 
 bool DecodeAfterEntryLength(DwDecoder* decoder, const std::string& line)
 {
-    const Shape& shape = SyntaxOf(*decoder);
+    const DwSyntaxShape& shape = SyntaxOf(*decoder);
     if (IsAlignLine(shape, line)) {
         decoder->stage = kEntryStart;
         return true;
@@ -797,7 +778,7 @@ bool DecodeAfterEntryLength(DwDecoder* decoder, const std::string& line)
 
 bool DecodeLabelLine(DwDecoder* decoder, const std::string& line, std::string* out)
 {
-    const Shape& shape = SyntaxOf(*decoder);
+    const DwSyntaxShape& shape = SyntaxOf(*decoder);
     std::string name;
     size_t at = 0;
     if (IsNamedWordLine(*decoder, line, &name, &at)) {
@@ -858,7 +839,7 @@ bool TakeWordLine(DwDecoder* decoder, std::string* out)
 
 bool DecodeTextLine(DwDecoder* decoder, const std::string& line, std::string* out)
 {
-    const Shape& shape = SyntaxOf(*decoder);
+    const DwSyntaxShape& shape = SyntaxOf(*decoder);
     uint64_t length = 0;
     if (line == shape.codeLine) {
         decoder->stage = kAfterCode;
@@ -906,7 +887,7 @@ bool DecodeAfterBareLabel(DwDecoder* decoder, const std::string& line, std::stri
 
 bool DecodeAfterBareLength(DwDecoder* decoder, const std::string& line, std::string* out)
 {
-    const Shape& shape = SyntaxOf(*decoder);
+    const DwSyntaxShape& shape = SyntaxOf(*decoder);
     if (IsAlignLine(shape, line)) {
         return StartEmptyEntry(decoder, out);
     }
@@ -917,7 +898,7 @@ bool DecodeAfterBareLength(DwDecoder* decoder, const std::string& line, std::str
 
 bool DecodeAfterList(DwDecoder* decoder, const std::string& line)
 {
-    const Shape& shape = SyntaxOf(*decoder);
+    const DwSyntaxShape& shape = SyntaxOf(*decoder);
     uint64_t length = 0;
     if (line == shape.codeLine) {
         decoder->stage = kAfterCode;
@@ -934,7 +915,7 @@ bool DecodeAfterList(DwDecoder* decoder, const std::string& line)
 
 bool DecodeLine(DwDecoder* decoder, const std::string& line, std::string* out)
 {
-    const Shape& syntax = SyntaxOf(*decoder);
+    const DwSyntaxShape& syntax = SyntaxOf(*decoder);
     switch (decoder->stage) {
     case kExpectData:
         decoder->stage = kExpectAlign;
