@@ -79,6 +79,25 @@ TEST_F(CliTest, DecodesEveryForm)
     }
 }
 
+// What the converter writes with the options of each form comes back through --decode.
+TEST_F(CliTest, DecodesWhatItWrites)
+{
+    const std::string text = "Text files\r\n*.txt\n\xD0\x9F \\ \"x\"\rlast";
+    const std::string lines = "Text files\r\n*.txt\r\n\xD0\x9F \\ \"x\"\r\nlast\r\n";
+    for (const std::string syntax : {"masm", "nasm", "fasm", "gas"}) {
+        for (const std::string args : {"--zeros 0 --align 16 --length n", "--zeros 1 --compact", "--align 1",
+                                        "--list --length n --align 2", "--list --compact"}) {
+            const std::string options = "--syntax " + syntax + " " + args;
+            const CliResult written = RunCli(folder, options, text);
+            ASSERT_EQ(written.status, 0) << options << ": " << written.err;
+            const CliResult decoded = RunCli(folder, "--decode", written.out);
+            EXPECT_EQ(decoded.status, 0) << options << ": " << decoded.err << "\n" << written.out;
+            EXPECT_EQ(decoded.out, args.find("--list") != std::string::npos ? lines : text) << options << "\n"
+                                                                                          << written.out;
+        }
+    }
+}
+
 // Which labels are usable is tested in-process (label_rules_test.cpp); here the one given reaches
 // the output.
 TEST_F(CliTest, LabelReplacesThePlaceholder)
