@@ -60,6 +60,44 @@ TEST_F(CliTest, DecodesRandomBytesBack)
     }
 }
 
+// A list comes back as the lines --list reads, a table as the NAME=TEXT lines --table reads, one
+// text as itself; any syntax, plain or compact, any closing zeros and alignment.
+TEST_F(CliTest, DecodesEveryForm)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {".data\r\nalign 8\r\nm \\\r\ndw \"a\",\"b\",0\r\n.code\r\n", "ab"},
+        {"section .data\r\nalign 4, db 0\r\nf:\r\ndw __utf16__(\"Text\"),0\r\ndw __utf16__(\"*.txt\"),0\r\n"
+         "dw 0 ; end of list\r\nn equ 12\r\nsection .text\r\n",
+         "Text\r\n*.txt\r\n"},
+        {".data\r\n.balign 4\r\ngreet: .short 'H','i',9,1055,0,0\r\n.set greet_len, 4\r\n.balign 4\r\nnone:\r\n.text\r\n",
+         "greet=Hi\\t\xD0\x9F\r\nnone=\r\n"},
+    };
+    for (const auto& [notation, text] : cases) {
+        const CliResult result = RunCli(folder, "--decode --to utf-8", notation);
+        EXPECT_EQ(result.status, 0) << notation << result.err;
+        EXPECT_EQ(result.out, text) << notation;
+    }
+}
+
+// What the converter writes with the options of each form comes back through --decode.
+TEST_F(CliTest, DecodesWhatItWrites)
+{
+    const std::string text = "Text files\r\n*.txt\n\xD0\x9F \\ \"x\"\rlast";
+    const std::string lines = "Text files\r\n*.txt\r\n\xD0\x9F \\ \"x\"\r\nlast\r\n";
+    for (const std::string syntax : {"masm", "nasm", "fasm", "gas"}) {
+        for (const std::string args : {"--zeros 0 --align 16 --length n", "--zeros 1 --compact", "--align 1",
+                                        "--list --length n --align 2", "--list --compact"}) {
+            const std::string options = "--syntax " + syntax + " " + args;
+            const CliResult written = RunCli(folder, options, text);
+            ASSERT_EQ(written.status, 0) << options << ": " << written.err;
+            const CliResult decoded = RunCli(folder, "--decode", written.out);
+            EXPECT_EQ(decoded.status, 0) << options << ": " << decoded.err << "\n" << written.out;
+            EXPECT_EQ(decoded.out, args.find("--list") != std::string::npos ? lines : text) << options << "\n"
+                                                                                          << written.out;
+        }
+    }
+}
+
 // Which labels are usable is tested in-process (label_rules_test.cpp); here the one given reaches
 // the output.
 TEST_F(CliTest, LabelReplacesThePlaceholder)
@@ -102,6 +140,10 @@ TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
         {"file name with a line break", "\"$(printf '/nonexistent/a\\nb')\"", "", 2, "cannot open /nonexistent/a\\x0Ab"},
         {"malformed DW", "--decode", head + "dw \"a\",0,0\r\ndw 70000,0,0\r\n.code\r\n", 1, "line 5"},
         {"not DW at all", "--decode", "plain text\r\n", 1, "line 1"},
+        {"a wrong length symbol", "--decode", head + "dw \"a\",0,0\r\nn equ 4\r\n.code\r\n", 1,
+         "line 5: the length symbol says 4 words"},
+        {"an empty string in a list", "--decode", head + "dw \"a\",0\r\ndw 0\r\ndw 0 ; end of list\r\n.code\r\n", 1,
+         "line 5: an empty string"},
         {"malformed UTF-8", "--from utf-8", "abc\xc3(", 1, "byte offset 3"},
         {"UTF-8 cut short", "--from utf-8", "abc\xe2\x82", 1, "byte offset 3"},
         {"unknown encoding", "--from ebcdic", "x", 2, "unknown encoding"},

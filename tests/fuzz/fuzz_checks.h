@@ -21,6 +21,8 @@ std::string CheckOptions(const uint8_t* bytes, size_t size);
 // Lists: in blocks as whole; an empty line or a NUL refused with its number; otherwise each line's
 // words and a zero on word lines of their own, one more zero, and the length of all of them.
 std::string CheckDwList(const uint8_t* bytes, size_t size);
+// Notation written from any units and read back gives the same words, and tells its form.
+std::string CheckDwRoundTrip(const uint8_t* bytes, size_t size);
 
 struct FuzzTarget {
     const char* name;  // the target is NAME_fuzz, its inputs under tests/fuzz/*/NAME/
@@ -32,4 +34,5 @@ inline const FuzzTarget kFuzzTargets[] = {
     {"line_writers", CheckLineWriters},
     {"options", CheckOptions},
     {"dw_list", CheckDwList},
+    {"dw_round_trip", CheckDwRoundTrip},
 };
