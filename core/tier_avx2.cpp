@@ -1,0 +1,469 @@
+// The AVX2 tier: its line writer lays out eight items per 32-byte store, four word lines at a
+// time; its scans test 32 bytes or 32 units at a time. Only the 64-bit trees carry it.
+#include "core/tier_avx2.h"
+
+#include <cstdint>
+
+#include "core/tier.h"
+#include "core/tier_one_by_one.h"
+#include "core/tier_sse2.h"
+#include "core/tier_ssse3.h"
+#include "core/unit_items.h"
+#include "core/utf8_text.h"
+
+#if defined(TESSIVAR_X86_WIDE_VECTORS)
+
+#include <cpuid.h>
+
+#define AVX2_STEP inline __attribute__((always_inline)) WITH_AVX2
+
+namespace line_writers {
+namespace {
+
+// The state components that XCR0 names: SSE and AVX registers, then the opmasks and both halves
+// of the AVX-512 registers.
+constexpr uint64_t kYmmState = 0x6;
+constexpr uint64_t kZmmState = 0xE6;
+
+uint64_t SavedState()
+{
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0) {
+        return 0;
+    }
+    unsigned low = 0;
+    unsigned high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return static_cast<uint64_t>(high) << 32 | low;
+}
+
+struct Leaf7 {
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+};
+
+Leaf7 ReadLeaf7()
+{
+    Leaf7 leaf;
+    unsigned eax = 0;
+    unsigned edx = 0;
+    if (__get_cpuid_count(7, 0, &eax, &leaf.ebx, &leaf.ecx, &edx) == 0) {
+        return Leaf7{};
+    }
+    return leaf;
+}
+
+bool HasPopcnt()
+{
+    unsigned eax = 0;
+    unsigned ebx = 0;
+    unsigned ecx = 0;
+    unsigned edx = 0;
+    return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_POPCNT) != 0;
+}
+
+}  // namespace
+
+bool ProcessorRunsAvx2()
+{
+    const Leaf7 leaf = ReadLeaf7();
+    const bool instructions = (leaf.ebx & bit_AVX2) != 0 && (leaf.ebx & bit_BMI) != 0 && (leaf.ebx & bit_BMI2) != 0;
+    return instructions && HasPopcnt() && (SavedState() & kYmmState) == kYmmState;
+}
+
+bool ProcessorRunsAvx512()
+{
+    const Leaf7 leaf = ReadLeaf7();
+    const bool instructions = (leaf.ebx & bit_AVX512F) != 0 && (leaf.ebx & bit_AVX512BW) != 0 &&
+                              (leaf.ebx & bit_AVX512VL) != 0 && (leaf.ecx & bit_AVX512VBMI) != 0 &&
+                              (leaf.ecx & bit_AVX512VBMI2) != 0;
+    return instructions && ProcessorRunsAvx2() && (SavedState() & kZmmState) == kZmmState;
+}
+
+namespace {
+
+AVX2_STEP __m256i Load32(const unsigned char* bytes)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+AVX2_STEP void Store32(char* out, __m256i bytes)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+}
+
+AVX2_STEP __m256i Both(const unsigned char (&bytes)[16])
+{
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+// A byte below 32, the double quote or the style's other numeric byte (tier_sse2.h).
+AVX2_STEP __m256i MarkMaybeNumeric32(__m256i bytes, __m256i alsoNumeric)
+{
+    const __m256i flipped = _mm256_xor_si256(bytes, _mm256_set1_epi8(2));
+    const __m256i atMost32 = _mm256_cmpeq_epi8(_mm256_min_epu8(flipped, _mm256_set1_epi8(32)), flipped);
+    return _mm256_or_si256(atMost32, _mm256_cmpeq_epi8(bytes, alsoNumeric));
+}
+
+AVX2_STEP uint32_t MaybeNumericBits(__m256i bytes, __m256i alsoNumeric)
+{
+    return static_cast<uint32_t>(_mm256_movemask_epi8(MarkMaybeNumeric32(bytes, alsoNumeric)));
+}
+
+// The in-lane unpacks below take the low and high halves of each 128-bit lane; dealing the input's
+// 4-byte pieces out as 0 2 4 6 | 1 3 5 7 first leaves items 0-7, 8-15, 16-23 and 24-31 each in one
+// vector, in order.
+AVX2_STEP __m256i Deal(__m256i bytes)
+{
+    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+}
+
+// One line's 24 bytes without reading past them: bytes 0-15 and 8-23 side by side, dealt as Deal
+// deals the first 24 of 32.
+AVX2_STEP __m256i DealLine(const unsigned char* text)
+{
+    const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(text)), Load16(text + 8), 1);
+    return _mm256_permutevar8x32_epi32(both, _mm256_setr_epi32(0, 2, 6, 0, 1, 3, 7, 0));
+}
+
+// The line's marks from the same two loads: bits 0-15 the first, bits 24-31 the last 8 bytes.
+AVX2_STEP uint32_t LineMaybeNumericBits(const unsigned char* text, __m256i alsoNumeric)
+{
+    const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(Load16(text)), Load16(text + 8), 1);
+    const uint32_t bits = MaybeNumericBits(both, alsoNumeric);
+    return (bits & 0xFFFF) | (bits >> 24 << 16);
+}
+
+struct ItemConstants {
+    __m256i quotes;
+    __m256i quoteCommas;
+    __m256i alsoNumeric;
+};
+
+AVX2_STEP ItemConstants ConstantsOf(const ItemStyle& style)
+{
+    return ItemConstants{Both(style.quotes), Both(style.quoteCommas), Both(style.alsoNumeric)};
+}
+
+// Quoted items with their commas, eight to a vector, of up to 32 dealt bytes.
+AVX2_STEP void SpreadQuoted(__m256i dealt, const ItemConstants& constants, __m256i* groups, int count)
+{
+    const __m256i low = _mm256_unpacklo_epi8(constants.quotes, dealt);
+    const __m256i high = _mm256_unpackhi_epi8(constants.quotes, dealt);
+    groups[0] = _mm256_unpacklo_epi16(low, constants.quoteCommas);
+    groups[1] = _mm256_unpackhi_epi16(low, constants.quoteCommas);
+    groups[2] = _mm256_unpacklo_epi16(high, constants.quoteCommas);
+    if (count == 4) {
+        groups[3] = _mm256_unpackhi_epi16(high, constants.quoteCommas);
+    }
+}
+
+// A word line from its three groups of eight items: each group is stored as it is, and from its
+// first marked byte on, if it holds one, written again item by item.
+AVX2_STEP char* WriteLine(const __m256i* groups, uint32_t marks, const unsigned char* text, char* out,
+                          const ItemStyle& style)
+{
+    if (marks == 0) {
+        Store32(out, groups[0]);
+        Store32(out + 32, groups[1]);
+        Store32(out + 64, groups[2]);
+        return EndWordLineSse2(out + 96, style);
+    }
+    for (int group = 0; group < 3; ++group, text += 8) {
+        Store32(out, groups[group]);
+        const uint32_t groupMarks = marks >> (8 * group) & 0xFF;
+        if (groupMarks == 0) {
+            out += 32;
+            continue;
+        }
+        const unsigned first = _tzcnt_u32(groupMarks);
+        out = WriteItemsOneByOne(style.items.data(), text + first, 8 - first, out + 4 * first);
+    }
+    return EndWordLineSse2(out, style);
+}
+
+// Whether any of three vectors holds a byte that MarkMaybeNumeric32 marks: the lowest flipped byte
+// answers for the bytes below 32 and the quote of all three.
+AVX2_STEP bool AnyMaybeNumeric(__m256i a, __m256i b, __m256i c, __m256i alsoNumeric)
+{
+    const __m256i flip = _mm256_set1_epi8(2);
+    const __m256i lowest = _mm256_min_epu8(_mm256_min_epu8(_mm256_xor_si256(a, flip), _mm256_xor_si256(b, flip)),
+                                           _mm256_xor_si256(c, flip));
+    const __m256i atMost32 = _mm256_cmpeq_epi8(_mm256_min_epu8(lowest, _mm256_set1_epi8(32)), lowest);
+    const __m256i also = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, alsoNumeric),
+                                                         _mm256_cmpeq_epi8(b, alsoNumeric)),
+                                         _mm256_cmpeq_epi8(c, alsoNumeric));
+    const __m256i marked = _mm256_or_si256(atMost32, also);
+    return _mm256_testz_si256(marked, marked) == 0;
+}
+
+// Four lines, 96 bytes, from three loads: stored as they are when none of their bytes is marked,
+// line by line with the marks of each otherwise.
+AVX2_STEP char* WriteFourLines(const unsigned char* text, char* out, const ItemConstants& constants,
+                               const ItemStyle& style)
+{
+    const __m256i a = Load32(text);
+    const __m256i b = Load32(text + 32);
+    const __m256i c = Load32(text + 64);
+    __m256i groups[12];
+    SpreadQuoted(Deal(a), constants, groups, 4);
+    SpreadQuoted(Deal(b), constants, groups + 4, 4);
+    SpreadQuoted(Deal(c), constants, groups + 8, 4);
+    if (!AnyMaybeNumeric(a, b, c, constants.alsoNumeric)) {
+        for (int line = 0; line < 4; ++line) {
+            Store32(out, groups[3 * line]);
+            Store32(out + 32, groups[3 * line + 1]);
+            Store32(out + 64, groups[3 * line + 2]);
+            out = EndWordLineSse2(out + 96, style);
+        }
+        return out;
+    }
+    const uint64_t low = MaybeNumericBits(a, constants.alsoNumeric) |
+                         static_cast<uint64_t>(MaybeNumericBits(b, constants.alsoNumeric)) << 32;
+    const uint64_t high = MaybeNumericBits(c, constants.alsoNumeric);
+    constexpr uint64_t kLine = 0xFFFFFF;
+    out = WriteLine(groups, static_cast<uint32_t>(low & kLine), text, out, style);
+    out = WriteLine(groups + 3, static_cast<uint32_t>(low >> 24 & kLine), text + 24, out, style);
+    out = WriteLine(groups + 6, static_cast<uint32_t>((low >> 48 | high << 16) & kLine), text + 48, out, style);
+    return WriteLine(groups + 9, static_cast<uint32_t>(high >> 8), text + 72, out, style);
+}
+
+WITH_AVX2 char* WriteWordLinesAvx2(const ItemStyle& style, const unsigned char* text, size_t lines, char* out)
+{
+    const ItemConstants constants = ConstantsOf(style);
+    for (; lines >= 4; lines -= 4, text += 4 * kDwItemsPerLine) {
+        out = WriteFourLines(text, out, constants, style);
+    }
+    for (; lines > 0; --lines, text += kDwItemsPerLine) {
+        __m256i groups[3];
+        SpreadQuoted(DealLine(text), constants, groups, 3);
+        out = WriteLine(groups, LineMaybeNumericBits(text, constants.alsoNumeric), text, out, style);
+    }
+    return out;
+}
+
+// 0xFF in each plain byte (plain_items.h), as the SSSE3 tier marks them.
+AVX2_STEP __m256i MarkPlainBytesAvx2(__m256i bytes)
+{
+    const __m256i printable = _mm256_cmpgt_epi8(_mm256_add_epi8(bytes, _mm256_set1_epi8(1)), _mm256_set1_epi8(0x20));
+    const __m256i lineControls =
+        _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, -1, 0, 0, -1, 0, 0);
+    return _mm256_or_si256(printable,
+                           _mm256_shuffle_epi8(lineControls, _mm256_adds_epu8(bytes, _mm256_set1_epi8(0x70))));
+}
+
+AVX2_STEP uint64_t Bits64(__m256i low, __m256i high)
+{
+    return static_cast<uint32_t>(_mm256_movemask_epi8(low)) |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
+WITH_AVX2 size_t CountPlainRunAvx2(const unsigned char* bytes, size_t length)
+{
+    size_t i = 0;
+    for (; i + 64 <= length; i += 64) {
+        const __m256i a = MarkPlainBytesAvx2(Load32(bytes + i));
+        const __m256i b = MarkPlainBytesAvx2(Load32(bytes + i + 32));
+        if (_mm256_movemask_epi8(_mm256_and_si256(a, b)) != -1) {
+            return i + static_cast<size_t>(_tzcnt_u64(~Bits64(a, b)));
+        }
+    }
+    return i + CountPlainRunOneByOne(bytes + i, length - i);
+}
+
+// Numeric bytes found by their keys (dw_item_tables.h), as the SSSE3 tier finds them.
+AVX2_STEP __m256i NumericKeys32(__m256i bytes)
+{
+    return _mm256_add_epi8(bytes, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(15)));
+}
+
+// Marked bytes are few in text: a block of 128 is counted exactly only when it holds one.
+WITH_AVX2 size_t CountShortfallAvx2(const ItemStyle& style, const unsigned char* text, size_t length)
+{
+    const __m256i alsoNumeric = Both(style.alsoNumeric);
+    const __m256i keyBytes = Both(style.numericKeys.byte);
+    const __m256i keyShortfalls = Both(style.numericKeys.shortfall);
+    __m256i total = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 128 <= length; i += 128) {
+        __m256i marks = _mm256_setzero_si256();
+        for (size_t at = 0; at < 128; at += 32) {
+            marks = _mm256_or_si256(marks, MarkMaybeNumeric32(Load32(text + i + at), alsoNumeric));
+        }
+        if (_mm256_testz_si256(marks, marks) != 0) {
+            continue;
+        }
+        __m256i sum = _mm256_setzero_si256();  // at most 2 a byte, 8 a lane over the block
+        for (size_t at = 0; at < 128; at += 32) {
+            const __m256i bytes = Load32(text + i + at);
+            const __m256i keys = NumericKeys32(bytes);
+            const __m256i numeric = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(keyBytes, keys), bytes);
+            sum = _mm256_add_epi8(sum, _mm256_and_si256(numeric, _mm256_shuffle_epi8(keyShortfalls, keys)));
+        }
+        total = _mm256_add_epi64(total, _mm256_sad_epu8(sum, _mm256_setzero_si256()));
+    }
+    const __m128i halves = _mm_add_epi64(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
+    const uint64_t counted = static_cast<uint64_t>(_mm_cvtsi128_si64(halves)) +
+                             static_cast<uint64_t>(_mm_extract_epi64(halves, 1));
+    return static_cast<size_t>(counted) + CountShortfallSse2(style, text + i, length - i);
+}
+
+bool RunsAvx2()
+{
+    static const bool runs = ProcessorRunsAvx2();
+    return runs;
+}
+
+}  // namespace
+
+// Units are narrowed as the SSE2 tier narrows them, 32 at a time; packing works within 128-bit
+// lanes, so the packed quarters are put back in order.
+WITH_AVX2 size_t NarrowUnitsAvx2(const char16_t* units, size_t count, char* bytes, char16_t* others)
+{
+    size_t otherCount = 0;
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + i));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + i + 16));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+        const __m256i plain = MarkPlainBytesAvx2(packed);
+        Store32(bytes + i, _mm256_blendv_epi8(_mm256_set1_epi8(kDwStandIn), packed, plain));
+        for (uint32_t rest = ~static_cast<uint32_t>(_mm256_movemask_epi8(plain)); rest != 0; rest &= rest - 1) {
+            others[otherCount++] = units[i + _tzcnt_u32(rest)];
+        }
+    }
+    return otherCount + NarrowUnitsSse2(units + i, count - i, bytes + i, others + otherCount);
+}
+
+// Thirty-two units are stored for every 32 bytes, ASCII or not, within the units of the bytes.
+WITH_AVX2 size_t WidenAsciiAvx2(const unsigned char* bytes, size_t length, char16_t* units)
+{
+    size_t i = 0;
+    for (; i + 32 <= length; i += 32) {
+        const __m256i chunk = Load32(bytes + i);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(units + i), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(chunk)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(units + i + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(chunk, 1)));
+        const uint32_t high = static_cast<uint32_t>(_mm256_movemask_epi8(chunk));
+        if (high != 0) {
+            return i + _tzcnt_u32(high);
+        }
+    }
+    return i + WidenAsciiSse2(bytes + i, length - i, units + i);
+}
+
+WITH_AVX2 size_t FindNonAsciiAvx2(const unsigned char* bytes, size_t length)
+{
+    size_t i = 0;
+    for (; i + 128 <= length; i += 128) {
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(Load32(bytes + i), Load32(bytes + i + 32)),
+                                            _mm256_or_si256(Load32(bytes + i + 64), Load32(bytes + i + 96)));
+        if (_mm256_movemask_epi8(any) != 0) {
+            break;
+        }
+    }
+    return i + FindNonAsciiSse2(bytes + i, length - i);
+}
+
+namespace {
+
+// The bytes fewer than four of the items of the first count bytes of a narrowed line, all of them
+// plain: one for the numeric characters (the double quote, the style's other one), CR and LF, two
+// for tab.
+WITH_AVX2 size_t MeasureShortfall(__m256i line, size_t count, const ItemStyle& style)
+{
+    const uint32_t counted = _bzhi_u32(0xFFFFFFFF, static_cast<unsigned>(count));
+    const __m256i oneShort =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(line, _mm256_set1_epi8('"')),
+                                        _mm256_cmpeq_epi8(line, Both(style.alsoNumeric))),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(line, _mm256_set1_epi8(10)),
+                                        _mm256_cmpeq_epi8(line, _mm256_set1_epi8(13))));
+    const uint32_t oneShortBits = static_cast<uint32_t>(_mm256_movemask_epi8(oneShort)) & counted;
+    const uint32_t tabBits =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(line, _mm256_set1_epi8(9)))) & counted;
+    return static_cast<size_t>(_mm_popcnt_u32(oneShortBits)) + 2 * static_cast<size_t>(_mm_popcnt_u32(tabBits));
+}
+
+}  // namespace
+
+// The line around a character as the SSE2 tier writes it (tier_sse2.cpp), with the line's 32
+// bytes in one vector: the line narrowed to a stand-in where the character was and written, then
+// the items after the stand-in's moved to make room for its number. A line of quoted items only,
+// as most are, is laid out here; any other by the tier's line writer.
+WITH_AVX2 size_t WriteLineAroundCharacterAvx2(WideWordLinesWriter writeWordLines, const ItemStyle& style,
+                                              const unsigned char* bytes, size_t head, char** out)
+{
+    char16_t unit = 0;
+    const size_t whole = TakeTwoOrThreeByteCharacter(bytes + head, 3, &unit);
+    if (whole == 0) {
+        return 0;
+    }
+    const __m256i places = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                            21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i standIn = _mm256_set1_epi8(static_cast<char>(head));
+    const __m256i moved =
+        _mm256_blendv_epi8(Load32(bytes), Load32(bytes + whole - 1), _mm256_cmpgt_epi8(places, standIn));
+    const __m256i line =
+        _mm256_blendv_epi8(moved, _mm256_set1_epi8(kDwStandIn), _mm256_cmpeq_epi8(places, standIn));
+    const uint32_t plain = static_cast<uint32_t>(_mm256_movemask_epi8(MarkPlainBytesAvx2(line)));
+    constexpr uint32_t kLine = (uint32_t{1} << kDwItemsPerLine) - 1;
+    if (((plain | uint32_t{1} << head) & kLine) != kLine) {
+        return 0;
+    }
+    char* const start = *out;
+    const ItemConstants constants = ConstantsOf(style);
+    const char* end = nullptr;
+    size_t itemsBefore = 4 * head;
+    if ((MaybeNumericBits(line, constants.alsoNumeric) & kLine) == 0) {
+        __m256i groups[3];
+        SpreadQuoted(_mm256_permutevar8x32_epi32(line, _mm256_setr_epi32(0, 2, 4, 0, 1, 3, 5, 0)), constants, groups,
+                     3);
+        end = WriteLine(groups, 0, nullptr, start, style);
+    } else {
+        unsigned char narrowed[32];
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(narrowed), line);
+        end = writeWordLines(style, narrowed, 1, start);
+        itemsBefore -= MeasureShortfall(line, head, style);
+    }
+    // The stand-in's item is three bytes, a quote on each side of it, before its comma or the line
+    // break.
+    const size_t digits = CountDigits(unit);
+    const size_t after = static_cast<size_t>(end - start) - itemsBefore - 3;
+    // At most 101 bytes follow the stand-in's quoted item: 112 are moved, all loaded before any
+    // is stored.
+    const char* const from = start + itemsBefore + 3;
+    const __m256i tail0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i tail1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
+    const __m256i tail2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 64));
+    const __m128i tail3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 96));
+    char* const to = start + itemsBefore + digits;
+    Store32(to, tail0);
+    Store32(to + 32, tail1);
+    Store32(to + 64, tail2);
+    Store16(to + 96, tail3);
+    WriteUnitNumber(unit, start + itemsBefore);
+    *out = to + after;
+    return kDwItemsPerLine - 1 + whole;
+}
+
+namespace {
+
+size_t WriteLineAroundCharacterWithAvx2Lines(const ItemStyle& style, const unsigned char* bytes, size_t head,
+                                             char** out)
+{
+    return WriteLineAroundCharacterAvx2(WriteWordLinesAvx2, style, bytes, head, out);
+}
+
+}  // namespace
+
+const LineWriterTier kAvx2LineWriter = {
+    DwLineWriter::Avx2, RunsAvx2,        CountShortfallAvx2, WriteItemsSsse3, WriteWordLinesAvx2, CountPlainRunAvx2,
+    WriteLineAroundCharacterWithAvx2Lines, NarrowUnitsAvx2,  WidenAsciiAvx2,  FindNonAsciiAvx2,
+};
+
+}  // namespace line_writers
+
+#endif
