@@ -185,21 +185,6 @@ AVX2_STEP char* WriteLine(const __m256i* groups, uint32_t marks, const unsigned 
     return EndWordLineSse2(out, style);
 }
 
-// Whether any of three vectors holds a byte that MarkMaybeNumeric32 marks: the lowest flipped byte
-// answers for the bytes below 32 and the quote of all three.
-AVX2_STEP bool AnyMaybeNumeric(__m256i a, __m256i b, __m256i c, __m256i alsoNumeric)
-{
-    const __m256i flip = _mm256_set1_epi8(2);
-    const __m256i lowest = _mm256_min_epu8(_mm256_min_epu8(_mm256_xor_si256(a, flip), _mm256_xor_si256(b, flip)),
-                                           _mm256_xor_si256(c, flip));
-    const __m256i atMost32 = _mm256_cmpeq_epi8(_mm256_min_epu8(lowest, _mm256_set1_epi8(32)), lowest);
-    const __m256i also = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, alsoNumeric),
-                                                         _mm256_cmpeq_epi8(b, alsoNumeric)),
-                                         _mm256_cmpeq_epi8(c, alsoNumeric));
-    const __m256i marked = _mm256_or_si256(atMost32, also);
-    return _mm256_testz_si256(marked, marked) == 0;
-}
-
 // Four lines, 96 bytes, from three loads: stored as they are when none of their bytes is marked,
 // line by line with the marks of each otherwise.
 AVX2_STEP char* WriteFourLines(const unsigned char* text, char* out, const ItemConstants& constants,
@@ -212,7 +197,10 @@ AVX2_STEP char* WriteFourLines(const unsigned char* text, char* out, const ItemC
     SpreadQuoted(Deal(a), constants, groups, 4);
     SpreadQuoted(Deal(b), constants, groups + 4, 4);
     SpreadQuoted(Deal(c), constants, groups + 8, 4);
-    if (!AnyMaybeNumeric(a, b, c, constants.alsoNumeric)) {
+    const uint64_t low = MaybeNumericBits(a, constants.alsoNumeric) |
+                         static_cast<uint64_t>(MaybeNumericBits(b, constants.alsoNumeric)) << 32;
+    const uint64_t high = MaybeNumericBits(c, constants.alsoNumeric);
+    if ((low | high) == 0) {
         for (int line = 0; line < 4; ++line) {
             Store32(out, groups[3 * line]);
             Store32(out + 32, groups[3 * line + 1]);
@@ -221,9 +209,6 @@ AVX2_STEP char* WriteFourLines(const unsigned char* text, char* out, const ItemC
         }
         return out;
     }
-    const uint64_t low = MaybeNumericBits(a, constants.alsoNumeric) |
-                         static_cast<uint64_t>(MaybeNumericBits(b, constants.alsoNumeric)) << 32;
-    const uint64_t high = MaybeNumericBits(c, constants.alsoNumeric);
     constexpr uint64_t kLine = 0xFFFFFF;
     out = WriteLine(groups, static_cast<uint32_t>(low & kLine), text, out, style);
     out = WriteLine(groups + 3, static_cast<uint32_t>(low >> 24 & kLine), text + 24, out, style);
