@@ -21,7 +21,8 @@ int main(int argc, char** argv)
     const bool withLineEnds = argc > 2 && std::string(argv[2]) == "lines";
     const bool byteMode = argc > 3 && std::string(argv[3]) == "bytes";
     const std::string text = MakeRealisticText(megabytes << 20, withLineEnds);
-    std::vector<char> items;
+    // Sized once here, so that only the conversion is counted.
+    std::vector<char> items(MaxTextDwItemsLength(1 << 18));
     const size_t size = ConvertForCount(text, byteMode, items);
     std::printf("%zu input bytes, %zu bytes of items, %s, line writer %s\n", text.size(), size,
                 byteMode ? "byte mode" : "default way", BenchWriterName(DwLineWriterInUse()));

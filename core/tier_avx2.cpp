@@ -3,6 +3,7 @@
 #include "core/tier_avx2.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/tier.h"
 #include "core/tier_one_by_one.h"
@@ -141,11 +142,22 @@ struct ItemConstants {
     __m256i quotes;
     __m256i quoteCommas;
     __m256i alsoNumeric;
+    __m128i lineBreak;
+    size_t lineBreakLength;
+    const DwItem* items;
 };
 
 AVX2_STEP ItemConstants ConstantsOf(const ItemStyle& style)
 {
-    return ItemConstants{Both(style.quotes), Both(style.quoteCommas), Both(style.alsoNumeric)};
+    return ItemConstants{Both(style.quotes),    Both(style.quoteCommas),    Both(style.alsoNumeric),
+                         Vector(style.lineBreak), style.lineBreakLength, style.items.data()};
+}
+
+// The 24th item's comma gives way to the line break, stored whole with its padding.
+AVX2_STEP char* EndLine(char* out, const ItemConstants& constants)
+{
+    Store16(out - 1, constants.lineBreak);
+    return out - 1 + constants.lineBreakLength;
 }
 
 // Quoted items with their commas, eight to a vector, of up to 32 dealt bytes.
@@ -161,71 +173,138 @@ AVX2_STEP void SpreadQuoted(__m256i dealt, const ItemConstants& constants, __m25
     }
 }
 
-// A word line from its three groups of eight items: each group is stored as it is, and from its
-// first marked byte on, if it holds one, written again item by item.
-AVX2_STEP char* WriteLine(const __m256i* groups, uint32_t marks, const unsigned char* text, char* out,
-                          const ItemStyle& style)
+// How far a line's stores may reach: no further than its line break's store, as the last line
+// that a call writes, whose room may end there; or into the next line, whose items then overwrite
+// what was stored there.
+enum class Reach { Exact, IntoNextLine };
+
+// The quoted items from first up to end, a vector at a time: 32 bytes into the next line, 16
+// otherwise, so that the last store reaches at most 12 bytes past them, which the line break's
+// store covers. The empty asm keeps the compiler from making the loop a call to memcpy, which
+// costs more than these few copies.
+template <Reach kReach>
+AVX2_STEP void CopyQuoted(const char* quoted, unsigned first, unsigned end, char* out)
 {
-    if (marks == 0) {
+    const char* from = quoted + 4 * first;
+    const char* const until = quoted + 4 * end;
+    for (; from < until; from += kReach == Reach::Exact ? 16 : 32, out += kReach == Reach::Exact ? 16 : 32) {
+        __asm__("" : "+r"(from));
+        if (kReach == Reach::Exact) {
+            Store16(out, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        } else {
+            Store32(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
+        }
+    }
+}
+
+// A word line from its three groups of eight items. Without a marked byte the groups are the
+// line; otherwise each marked byte's item is written from the table and each run of unmarked ones
+// copied from the groups kept on the stack. Into the next line, the groups are stored first all
+// the same, which puts the items before the first marked byte in place.
+template <Reach kReach>
+AVX2_STEP char* WriteLine(const __m256i* groups, uint32_t marks, const unsigned char* text, char* out,
+                          const ItemConstants& constants)
+{
+    if (marks == 0 || kReach == Reach::IntoNextLine) {
         Store32(out, groups[0]);
         Store32(out + 32, groups[1]);
         Store32(out + 64, groups[2]);
-        return EndWordLineSse2(out + 96, style);
     }
-    for (int group = 0; group < 3; ++group, text += 8) {
-        Store32(out, groups[group]);
-        const uint32_t groupMarks = marks >> (8 * group) & 0xFF;
-        if (groupMarks == 0) {
-            out += 32;
-            continue;
-        }
-        const unsigned first = _tzcnt_u32(groupMarks);
-        out = WriteItemsOneByOne(style.items.data(), text + first, 8 - first, out + 4 * first);
+    if (marks == 0) {
+        return EndLine(out + 96, constants);
     }
-    return EndWordLineSse2(out, style);
+    char quoted[4 * kDwItemsPerLine + 32];
+    Store32(quoted, groups[0]);
+    Store32(quoted + 32, groups[1]);
+    Store32(quoted + 64, groups[2]);
+    unsigned item = kReach == Reach::Exact ? 0 : _tzcnt_u32(marks);
+    out += 4 * item;
+    for (; marks != 0; marks &= marks - 1) {
+        const unsigned marked = _tzcnt_u32(marks);
+        CopyQuoted<kReach>(quoted, item, marked, out);
+        out += 4 * (marked - item);
+        const DwItem& numeric = constants.items[text[marked]];
+        std::memcpy(out, numeric.text, 4);
+        out += numeric.length;
+        item = marked + 1;
+    }
+    CopyQuoted<kReach>(quoted, item, kDwItemsPerLine, out);
+    return EndLine(out + 4 * (kDwItemsPerLine - item), constants);
 }
 
-// Four lines, 96 bytes, from three loads: stored as they are when none of their bytes is marked,
-// line by line with the marks of each otherwise.
-AVX2_STEP char* WriteFourLines(const unsigned char* text, char* out, const ItemConstants& constants,
-                               const ItemStyle& style)
+// Four lines without a marked byte, laid out as the bytes are loaded: each vector of 32 gives four
+// groups, stored before the next vector's are made, so that they stay in registers.
+AVX2_STEP char* WriteCleanFourLines(__m256i a, __m256i b, __m256i c, char* out, const ItemConstants& constants)
+{
+    __m256i groups[4];
+    SpreadQuoted(Deal(a), constants, groups, 4);
+    Store32(out, groups[0]);
+    Store32(out + 32, groups[1]);
+    Store32(out + 64, groups[2]);
+    out = EndLine(out + 96, constants);
+    Store32(out, groups[3]);
+    SpreadQuoted(Deal(b), constants, groups, 4);
+    Store32(out + 32, groups[0]);
+    Store32(out + 64, groups[1]);
+    out = EndLine(out + 96, constants);
+    Store32(out, groups[2]);
+    Store32(out + 32, groups[3]);
+    SpreadQuoted(Deal(c), constants, groups, 4);
+    Store32(out + 64, groups[0]);
+    out = EndLine(out + 96, constants);
+    Store32(out, groups[1]);
+    Store32(out + 32, groups[2]);
+    Store32(out + 64, groups[3]);
+    return EndLine(out + 96, constants);
+}
+
+// One line, whose marks are given, from its own two loads.
+template <Reach kReach>
+AVX2_STEP char* WriteOneLine(const unsigned char* text, uint32_t marks, char* out, const ItemConstants& constants)
+{
+    __m256i groups[3];
+    SpreadQuoted(DealLine(text), constants, groups, 3);
+    return WriteLine<kReach>(groups, marks, text, out, constants);
+}
+
+// Four lines, 96 bytes, from three loads when none of their bytes is marked; line by line with the
+// marks of each otherwise.
+template <Reach kLastReach>
+AVX2_STEP char* WriteFourLines(const unsigned char* text, char* out, const ItemConstants& constants)
 {
     const __m256i a = Load32(text);
     const __m256i b = Load32(text + 32);
     const __m256i c = Load32(text + 64);
-    __m256i groups[12];
-    SpreadQuoted(Deal(a), constants, groups, 4);
-    SpreadQuoted(Deal(b), constants, groups + 4, 4);
-    SpreadQuoted(Deal(c), constants, groups + 8, 4);
     const uint64_t low = MaybeNumericBits(a, constants.alsoNumeric) |
                          static_cast<uint64_t>(MaybeNumericBits(b, constants.alsoNumeric)) << 32;
     const uint64_t high = MaybeNumericBits(c, constants.alsoNumeric);
     if ((low | high) == 0) {
-        for (int line = 0; line < 4; ++line) {
-            Store32(out, groups[3 * line]);
-            Store32(out + 32, groups[3 * line + 1]);
-            Store32(out + 64, groups[3 * line + 2]);
-            out = EndWordLineSse2(out + 96, style);
-        }
-        return out;
+        return WriteCleanFourLines(a, b, c, out, constants);
     }
     constexpr uint64_t kLine = 0xFFFFFF;
-    out = WriteLine(groups, static_cast<uint32_t>(low & kLine), text, out, style);
-    out = WriteLine(groups + 3, static_cast<uint32_t>(low >> 24 & kLine), text + 24, out, style);
-    out = WriteLine(groups + 6, static_cast<uint32_t>((low >> 48 | high << 16) & kLine), text + 48, out, style);
-    return WriteLine(groups + 9, static_cast<uint32_t>(high >> 8), text + 72, out, style);
+    constexpr Reach kInto = Reach::IntoNextLine;
+    out = WriteOneLine<kInto>(text, static_cast<uint32_t>(low & kLine), out, constants);
+    out = WriteOneLine<kInto>(text + 24, static_cast<uint32_t>(low >> 24 & kLine), out, constants);
+    out = WriteOneLine<kInto>(text + 48, static_cast<uint32_t>((low >> 48 | high << 16) & kLine), out, constants);
+    return WriteOneLine<kLastReach>(text + 72, static_cast<uint32_t>(high >> 8), out, constants);
 }
 
+// Only the last line is written exactly into its room; every other may reach into the next.
 WITH_AVX2 char* WriteWordLinesAvx2(const ItemStyle& style, const unsigned char* text, size_t lines, char* out)
 {
     const ItemConstants constants = ConstantsOf(style);
-    for (; lines >= 4; lines -= 4, text += 4 * kDwItemsPerLine) {
-        out = WriteFourLines(text, out, constants, style);
+    for (; lines > 4; lines -= 4, text += 4 * kDwItemsPerLine) {
+        out = WriteFourLines<Reach::IntoNextLine>(text, out, constants);
     }
-    for (; lines > 0; --lines, text += kDwItemsPerLine) {
-        __m256i groups[3];
-        SpreadQuoted(DealLine(text), constants, groups, 3);
-        out = WriteLine(groups, LineMaybeNumericBits(text, constants.alsoNumeric), text, out, style);
+    if (lines == 4) {
+        return WriteFourLines<Reach::Exact>(text, out, constants);
+    }
+    for (; lines > 1; --lines, text += kDwItemsPerLine) {
+        out = WriteOneLine<Reach::IntoNextLine>(text, LineMaybeNumericBits(text, constants.alsoNumeric), out,
+                                                constants);
+    }
+    if (lines == 1) {
+        out = WriteOneLine<Reach::Exact>(text, LineMaybeNumericBits(text, constants.alsoNumeric), out, constants);
     }
     return out;
 }
@@ -355,6 +434,38 @@ WITH_AVX2 size_t FindNonAsciiAvx2(const unsigned char* bytes, size_t length)
 
 namespace {
 
+struct DigitPairs {
+    char pair[100][2];
+};
+
+constexpr DigitPairs MakeDigitPairs()
+{
+    DigitPairs pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs.pair[i][0] = static_cast<char>('0' + i / 10);
+        pairs.pair[i][1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}
+
+constexpr DigitPairs kDigitPairs = MakeDigitPairs();
+
+// The digits of a unit from 0x80 on, three to five, two at a time.
+void WriteDigits(unsigned value, size_t digits, char* out)
+{
+    char* const end = out + digits;
+    std::memcpy(end - 2, kDigitPairs.pair[value % 100], 2);
+    value /= 100;
+    if (digits == 3) {
+        end[-3] = static_cast<char>('0' + value);
+        return;
+    }
+    std::memcpy(end - 4, kDigitPairs.pair[value % 100], 2);
+    if (digits == 5) {
+        out[0] = static_cast<char>('0' + value / 100);
+    }
+}
+
 // The bytes fewer than four of the items of the first count bytes of a narrowed line, all of them
 // plain: one for the numeric characters (the double quote, the style's other one), CR and LF, two
 // for tab.
@@ -406,7 +517,7 @@ WITH_AVX2 size_t WriteLineAroundCharacterAvx2(WideWordLinesWriter writeWordLines
         __m256i groups[3];
         SpreadQuoted(_mm256_permutevar8x32_epi32(line, _mm256_setr_epi32(0, 2, 4, 0, 1, 3, 5, 0)), constants, groups,
                      3);
-        end = WriteLine(groups, 0, nullptr, start, style);
+        end = WriteLine<Reach::Exact>(groups, 0, nullptr, start, constants);
     } else {
         unsigned char narrowed[32];
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(narrowed), line);
@@ -429,7 +540,7 @@ WITH_AVX2 size_t WriteLineAroundCharacterAvx2(WideWordLinesWriter writeWordLines
     Store32(to + 32, tail1);
     Store32(to + 64, tail2);
     Store16(to + 96, tail3);
-    WriteUnitNumber(unit, start + itemsBefore);
+    WriteDigits(unit, digits, start + itemsBefore);
     *out = to + after;
     return kDwItemsPerLine - 1 + whole;
 }

@@ -21,7 +21,17 @@
 
 #if defined(__x86_64__)
 #define TESSIVAR_X86_WIDE_VECTORS 1
+// GCC 12 takes the deliberately undefined vectors inside some AVX-512 intrinsics for uninitialised
+// ones once they are inlined; its warnings point into the header, so they are silenced there.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #define WITH_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 #define WITH_AVX512 \
     __attribute__((target("avx2,bmi,bmi2,popcnt,avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2")))
