@@ -15,15 +15,24 @@ cli=build/release/tessivar-cli
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "== benchmark: sizing and writing into a warm buffer vs memcpy of the output's size"
-"$b/bench" --benchmark_filter=ConvertAgainstMemcpy
+echo "== benchmark: sizing and writing the whole text into a warm buffer vs memcpy of the output's size"
+"$b/bench" --benchmark_filter='ConvertAgainstMemcpy'
+echo "== benchmark: a piece at a time, as the command-line converter converts, by each line writer forced"
+echo "(writer 0-4: avx512 avx2 ssse3 sse2 one-by-one; 5: the one chosen), the default way (bytes:0) and"
+echo "byte mode (bytes:1), processor time; times_memcpy is the conversion's time over that of a memcpy"
+echo "of its output's size"
+"$b/bench" --benchmark_filter='ConvertPiecesAgainstMemcpy'
 
-echo "== instructions per input byte (callgrind, conversion alone, 16 MB)"
-for kind in runon lines; do
-  valgrind --tool=callgrind --toggle-collect=ConvertForCount --callgrind-out-file="$work/cg" \
-    "$b/count_instructions" 16 "$kind" >/dev/null 2>"$work/cg.log"
-  collected=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.log")
-  echo "$kind: $collected instructions, $(echo "scale=3; $collected / 16777216" | bc) per byte"
+echo "== instructions per input byte (callgrind, conversion alone, 16 MB, a piece at a time)"
+echo "(valgrind runs no AVX-512 and hides it from the processor check: the line writer is named)"
+for way in auto bytes; do
+  for kind in runon lines; do
+    valgrind --tool=callgrind --toggle-collect=ConvertForCount --callgrind-out-file="$work/cg" \
+      "$b/count_instructions" 16 "$kind" "$way" >"$work/cg.out" 2>"$work/cg.log"
+    collected=$(sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/cg.log")
+    writer=$(sed -n 's/.*line writer \(.*\)$/\1/p' "$work/cg.out")
+    echo "--from $way, $kind ($writer): $collected instructions, $(echo "scale=3; $collected / 16777216" | bc) per byte"
+  done
 done
 
 echo "== command-line converter vs xxd -i, 64 MB file, output to /dev/null and to a file"

@@ -1,3 +1,3 @@
 #pragma once
 // The tiers, named by their line writers, fastest first.
-enum class DwLineWriter { Ssse3, Sse2, OneByOne };
+enum class DwLineWriter { Avx512, Avx2, Ssse3, Sse2, OneByOne };

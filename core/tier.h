@@ -1,8 +1,8 @@
 #pragma once
 // What a tier gives the converter: its line writer and the scans that feed it. Each tier lives in
-// files of its own (tier_one_by_one.*, tier_sse2.*, tier_ssse3.cpp), is listed once in
-// tier_choice.cpp, which picks the one in use, and is reached only through this table, so that a
-// new instruction set is a new tier file and one more line in the list.
+// files of its own (tier_one_by_one.*, tier_sse2.*, tier_ssse3.*, tier_avx2.*, tier_avx512.cpp),
+// is listed once in tier_choice.cpp, which picks the one in use, and is reached only through this
+// table, so that a new instruction set is a new tier file and one more line in the list.
 #include <cstddef>
 
 #include "core/dw_item_tables.h"
@@ -35,7 +35,8 @@ struct LineWriterTier {
     // value stored in others in order. Returns the number of units that are not plain.
     size_t (*narrowUnits)(const char16_t* units, size_t count, char* bytes, char16_t* others);
     // Widens the ASCII bytes at the start to units, up to the first byte from 0x80 on, and returns
-    // their number; may store units up to the end of the 16 bytes holding that byte.
+    // their number; may store units up to the end of the 16 or 32 bytes holding that byte, never
+    // past the length.
     size_t (*widenAscii)(const unsigned char* bytes, size_t length, char16_t* units);
     // The number of ASCII bytes at the start.
     size_t (*findNonAscii)(const unsigned char* bytes, size_t length);
@@ -47,6 +48,8 @@ constexpr size_t kLineAroundReach = 64;
 extern const LineWriterTier kOneByOneLineWriter;
 extern const LineWriterTier kSse2LineWriter;
 extern const LineWriterTier kSsse3LineWriter;
+extern const LineWriterTier kAvx2LineWriter;
+extern const LineWriterTier kAvx512LineWriter;
 
 const LineWriterTier& LineWriterTierInUse();
 // The tier of the writer, or the one-by-one writer when this build has no such tier.

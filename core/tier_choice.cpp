@@ -8,6 +8,10 @@ namespace {
 
 // Fastest first: the first that the processor runs is the one in use.
 const LineWriterTier* const kTiers[] = {
+#if defined(TESSIVAR_X86_WIDE_VECTORS)
+    &kAvx512LineWriter,
+    &kAvx2LineWriter,
+#endif
 #if defined(TESSIVAR_X86_VECTORS)
     &kSsse3LineWriter,
     &kSse2LineWriter,

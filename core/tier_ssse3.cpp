@@ -1,5 +1,7 @@
 // The SSSE3 tier: its line writer lays each group of four bytes out as items by one shuffle, its
 // plain-run scan marks plain bytes in fewer steps; its other scans are the SSE2 tier's.
+#include "core/tier_ssse3.h"
+
 #include "core/tier.h"
 #include "core/tier_one_by_one.h"
 #include "core/tier_sse2.h"
@@ -211,6 +213,8 @@ FROM_PLAIN_CODE WITH_SSSE3 char* WriteWordLinesSsse3(const ItemStyle& style, con
     return WriteWordLineBlocksSsse3(style, text, lines, out);
 }
 
+}  // namespace
+
 // Items that do not fill a word line, four at a time: text that arrives in short runs (UTF-16
 // text between its characters outside ASCII) spends much of its time here. Loads never reach past
 // the run's end.
@@ -234,6 +238,8 @@ FROM_PLAIN_CODE WITH_SSSE3 char* WriteItemsSsse3(const ItemStyle& style, const u
     }
     return WriteItemsOneByOne(style.items.data(), text + i, length - i, out);
 }
+
+namespace {
 
 bool RunsSsse3()
 {

@@ -210,7 +210,8 @@ TEST(WriteDwWordLines, EveryWriterThatRunsGivesThePlainRulesBytes)
 #if defined(__x86_64__)
     EXPECT_TRUE(DwLineWriterRuns(DwLineWriter::Sse2));
 #endif
-    for (DwLineWriter writer : {DwLineWriter::Ssse3, DwLineWriter::Sse2, DwLineWriter::OneByOne}) {
+    for (DwLineWriter writer : {DwLineWriter::Avx512, DwLineWriter::Avx2, DwLineWriter::Ssse3, DwLineWriter::Sse2,
+                                DwLineWriter::OneByOne}) {
         if (!DwLineWriterRuns(writer)) {
             continue;
         }

@@ -1,7 +1,8 @@
 // The converter runs only the fastest line writer that the processor has. So that every other one
 // runs through the whole converter too, the build registers this suite once more per writer with
-// TESSIVAR_DW_LINE_WRITER naming it (ssse3, sse2 or one-by-one); the environment below forces it
-// before any test runs, and fails the run if the name is unknown or the processor lacks it.
+// TESSIVAR_DW_LINE_WRITER naming it (avx512, avx2, ssse3, sse2 or one-by-one); the environment
+// below forces it before any test runs, fails the run if the name is unknown, and skips every test,
+// saying why, if the processor lacks it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,6 +23,8 @@ struct NamedWriter {
     DwLineWriter writer;
 };
 const NamedWriter kWriters[] = {
+    {"avx512", DwLineWriter::Avx512},
+    {"avx2", DwLineWriter::Avx2},
     {"ssse3", DwLineWriter::Ssse3},
     {"sse2", DwLineWriter::Sse2},
     {"one-by-one", DwLineWriter::OneByOne},
@@ -44,7 +47,11 @@ public:
         }
         for (const NamedWriter& named : kWriters) {
             if (std::strcmp(name, named.name) == 0) {
-                ASSERT_TRUE(ForceDwLineWriter(named.writer)) << "this processor does not run " << name;
+                if (!DwLineWriterRuns(named.writer)) {
+                    GTEST_SKIP() << "this processor does not run the " << name
+                                 << " line writer: every test of this run is skipped";
+                }
+                ASSERT_TRUE(ForceDwLineWriter(named.writer)) << name;
                 std::printf("line writer forced: %s\n", name);
                 return;
             }

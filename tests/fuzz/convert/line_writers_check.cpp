@@ -20,6 +20,8 @@ struct NamedWriter {
     const char* name;
 };
 const NamedWriter kWriters[] = {
+    {DwLineWriter::Avx512, "avx512"},
+    {DwLineWriter::Avx2, "avx2"},
     {DwLineWriter::Ssse3, "ssse3"},
     {DwLineWriter::Sse2, "sse2"},
     {DwLineWriter::OneByOne, "one-by-one"},
