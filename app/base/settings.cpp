@@ -112,7 +112,7 @@ DWORD WriteSyntaxSetting(DwSyntax syntax)
 
 DwOptions ReadOptionsSetting(DwSyntax syntax)
 {
-    DwOptions options;
+    DwOptions options{};
     options.syntax = syntax;
     std::string name;
     if (ReadNameValue(kLabelValue, &name))

@@ -121,7 +121,7 @@ bool ReadOptions(HWND dialog, DwOptions* options)
 
 void TakeOptions(HWND dialog)
 {
-    DwOptions options;
+    DwOptions options{};
     if (!ReadOptions(dialog, &options))
         return;
     g_app.options = options;

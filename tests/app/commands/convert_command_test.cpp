@@ -566,7 +566,7 @@ std::string DescribeOptions(const DwOptions& options)
 
 DwOptions MakeOptions(const char* label, const char* lengthName, bool compact, int zeros, int align)
 {
-    DwOptions options;
+    DwOptions options{};
     options.label = label;
     options.lengthName = lengthName;
     options.compact = compact;

@@ -115,7 +115,7 @@ std::string DescribeOptions(const DwOptions& options)
 
 void ExpectDefaultOptions()
 {
-    const DwOptions defaults;
+    const DwOptions defaults{};
     EXPECT_EQ(DescribeOptions(g_app.options), DescribeOptions(defaults));
     for (const char* name : {"Label", "Length", "Compact", "Zeros", "Alignment"})
         EXPECT_EQ(KeptValue(name), "<none>") << name;
@@ -160,7 +160,7 @@ TEST_F(OptionsDialog, ShowsTheDefaultsFirstAndEnterKeepsWhatWasChosenForConvertA
     EXPECT_EQ(zerosChoices, (std::vector<std::string>{"0", "1", "2"}));
     EXPECT_EQ(alignChoices, (std::vector<std::string>{"1", "2", "4", "8", "16"}));
 
-    DwOptions chosen;
+    DwOptions chosen{};
     chosen.syntax = DwSyntax::Nasm;
     chosen.label = "greeting";
     chosen.lengthName = "greeting_len";
@@ -326,6 +326,7 @@ TEST_F(OptionsDialog, CompactStringsAreOfferedOnlyForASyntaxThatHasThem)
 // Alt takes the focus to it.
 TEST_F(OptionsDialog, TabAndTheUnderlinedLettersReachEveryField)
 {
+    Command(IDM_CONVERT_FOR_NASM);  // compact strings are offered, so Tab reaches them
     std::vector<int> order;
     std::vector<std::string> reached;
     RunOptionsDialog([&](HWND box) {

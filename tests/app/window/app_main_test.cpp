@@ -376,7 +376,7 @@ std::string Dword(DWORD value)
 // gives that option's default, and a name no assembler takes gives no name.
 TEST_F(StartedApp, StartsWithTheKeptOptionsAndTakesABadValueForItsDefault)
 {
-    const DwOptions defaults;
+    const DwOptions defaults{};
     const struct {
         const char* what;
         const char* name;
