@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/label_rules.h"
+
 namespace {
 const char kSyntaxValue[] = "Syntax";
 const char kLabelValue[] = "Label";

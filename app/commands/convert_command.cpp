@@ -13,7 +13,8 @@
 #include "app/base/settings.h"
 #include "app/commands/file_commands.h"
 #include "core/dw_decode.h"
-#include "core/utf16_dw.h"
+#include "core/dw_writer.h"
+#include "core/label_rules.h"
 #include "resources/resource.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "app/base/settings.h"
 #include "app/commands/convert_command.h"
 #include "core/dw_options.h"
+#include "core/label_rules.h"
 #include "resources/resource.h"
 
 namespace {

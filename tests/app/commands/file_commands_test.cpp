@@ -17,7 +17,7 @@
 #include "app/base/editor.h"
 #include "app/commands/convert_command.h"
 #include "app/commands/edit_commands.h"
-#include "core/utf16_dw.h"
+#include "core/dw_writer.h"
 #include "app/window/command_bar.h"
 #include "tests/support/win_test_support.h"
 
