@@ -259,10 +259,17 @@ FileChoice OpenFileDialog(HINSTANCE instance, HWND owner, const std::wstring& ti
 }
 
 FileChoice SaveFileDialog(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
-                          const std::wstring& initialFolder, DWORD bufferSize, const FileDialogStart& start)
+                          const std::wstring& initialFolder, DWORD bufferSize)
 {
     return RunFileDialog(GetSaveFileNameW, kSaveFlags, instance, owner, title, filter, initialFolder, bufferSize,
-                         start);
+                         FileDialogStart());
+}
+
+FileChoice SaveFileDialogFrom(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
+                              const std::wstring& initialFolder, const FileDialogStart& start)
+{
+    return RunFileDialog(GetSaveFileNameW, kSaveFlags, instance, owner, title, filter, initialFolder,
+                         kLongestPathBuffer, start);
 }
 
 FileDialogStart SaveDialogStartForEditor()
@@ -442,8 +449,8 @@ bool RunOpenCommand(HWND hwnd)
 
 bool RunSaveCommand(HWND hwnd)
 {
-    const FileChoice choice = SaveFileDialog(g_app.instance, hwnd, L"Save File As ...", MakeFileFilterText(), L"",
-                                             kLongestPathBuffer, SaveDialogStartForEditor());
+    const FileChoice choice = SaveFileDialogFrom(g_app.instance, hwnd, L"Save File As ...", MakeFileFilterText(),
+                                                 L"", SaveDialogStartForEditor());
     if (choice.failure != 0)
         ReportDialogFailure(hwnd, "Save File As ...", "nothing was saved", choice.failure);
     else if (choice.path.empty())

@@ -38,8 +38,10 @@ const DWORD kAssemblerFilesFilter = 4;
 FileChoice OpenFileDialog(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
                           const std::wstring& initialFolder, DWORD bufferSize = kLongestPathBuffer);
 FileChoice SaveFileDialog(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
-                          const std::wstring& initialFolder, DWORD bufferSize = kLongestPathBuffer,
-                          const FileDialogStart& start = FileDialogStart());
+                          const std::wstring& initialFolder, DWORD bufferSize = kLongestPathBuffer);
+// The Save dialog opening with `start`'s filter pair and name.
+FileChoice SaveFileDialogFrom(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
+                              const std::wstring& initialFolder, const FileDialogStart& start);
 // What the Save dialog opens with: for DW notation, "Assembler Files" and a .asm name (the name
 // of the file opened last with .asm in place of its extension, or "text.asm"); for any other
 // text, the first pair and no name.

@@ -14,6 +14,7 @@
 #include "app/base/editor.h"
 #include "app/commands/file_commands.h"
 #include "core/dw_notation.h"
+#include "core/dw_writer.h"
 #include "core/utf16_dw.h"
 #include "resources/resource.h"
 #include "tests/support/running_app.h"
@@ -601,8 +602,9 @@ TEST_F(ConvertCommand, ConvertAndRedoWriteTheOptionsInEffectAsTheConverterDoes)
             Command(IDC_TOOL_CONVERT);
             const std::string notation = ConvertUtf16ToDwNotation(kOptionsText, expected);
             EXPECT_EQ(EditorText(), notation);
-            if (variant.label != std::string(kDwPlaceholderLabel))
+            if (variant.label != std::string(kDwPlaceholderLabel)) {
                 EXPECT_NE(notation.find(variant.label), std::string::npos) << notation;
+            }
             Command(IDM_EDIT_UNDO);
             EXPECT_TRUE(EditorUnits() == kOptionsText) << "Undo gave back " << Decimal(EditorUnits());
             Command(IDM_EDIT_REDO);

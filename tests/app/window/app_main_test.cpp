@@ -422,12 +422,10 @@ TEST_F(StartedApp, StartsWithTheKeptOptionsAndTakesABadValueForItsDefault)
         EXPECT_TRUE(c.holds(read)) << "label '" << read.label << "', length '" << read.lengthName << "', compact "
                                    << read.compact << ", zeros " << read.zeros << ", align " << read.align;
         // The others keep their defaults.
-        if (std::string(c.name) != "Label")
-            EXPECT_EQ(read.label, defaults.label);
-        if (std::string(c.name) != "Zeros")
-            EXPECT_EQ(read.zeros, defaults.zeros);
-        if (std::string(c.name) != "Alignment")
-            EXPECT_EQ(read.align, defaults.align);
+        const std::string name = c.name;
+        EXPECT_EQ(read.label, name == "Label" ? read.label : defaults.label);
+        EXPECT_EQ(read.zeros, name == "Zeros" ? read.zeros : defaults.zeros);
+        EXPECT_EQ(read.align, name == "Alignment" ? read.align : defaults.align);
     }
 }
 
