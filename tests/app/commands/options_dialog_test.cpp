@@ -282,7 +282,14 @@ TEST_F(OptionsDialog, EscapeCancelAndTheCloseBoxChangeNothing)
     } ways[] = {
         {"Escape", [](HWND box) { PressKey(box, WM_KEYDOWN, VK_ESCAPE); }},
         {"Cancel", [](HWND box) { SendMessageA(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0); }},
-        {"close box", [](HWND box) { SendMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"close box",
+         [](HWND box) {
+             // The dialog manager posts itself IDCANCEL for it; taken here as its loop would take it.
+             SendMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+             MSG msg;
+             while (PeekMessageA(&msg, box, 0, 0, PM_REMOVE))
+                 DispatchMessageA(&msg);
+         }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);

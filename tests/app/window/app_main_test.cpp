@@ -155,7 +155,7 @@ TEST_F(StartedApp, AttachesMenuTenWithItsExactItems)
         {1, "&Undo\tCtrl+Z", 2000}, {1, "&Redo\tCtrl+Y", 2001}, {1, nullptr, 0},
         {1, "&Cut\tCtrl+X", 2002},  {1, "C&opy\tCtrl+C", 2003}, {1, "&Paste\tCtrl+V", 2004},
         {1, nullptr, 0},          {1, "&Clear\tDel", 2005},  {1, "Select &All\tCtrl+A", 2006},
-        {1, nullptr, 0},          {1, "Convert &Back", 2007}, {1, "Convert &for", 0},
+        {1, nullptr, 0},          {1, "Convert &Back", 2008}, {1, "Convert &for", 0},
         {2, "&MASM", 2010, kRadioChecked}, {2, "&NASM / YASM", 2011, kRadio}, {2, "&FASM", 2012, kRadio},
         {2, "&GNU as", 2013, kRadio},
         {1, "Op&tions...", 2020},
