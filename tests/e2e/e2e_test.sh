@@ -40,15 +40,15 @@ show_clipboard() {  # NAME FILE
   tail -c 64 "$out/$1.raw" | xxd >&2
 }
 
-key='HKCU\Software\Tessivar'
+settings_key='HKCU\Software\Tessivar'
 option_values="Label Length Compact Zeros Alignment"
 forget_options() {
   for value in $option_values; do
-    "$runner" reg delete "$key" /v "$value" /f >>"$out/wine.log" 2>&1
+    "$runner" reg delete "$settings_key" /v "$value" /f >>"$out/wine.log" 2>&1
   done
 }
 # The kept label as "TYPE DATA", or nothing.
-kept_label() { "$runner" reg query "$key" /v Label 2>>"$out/wine.log" | tr -d '\r' | awk '$1 == "Label" { print $2, $3 }'; }
+kept_label() { "$runner" reg query "$settings_key" /v Label 2>>"$out/wine.log" | tr -d '\r' | awk '$1 == "Label" { print $2, $3 }'; }
 kept_label_is() { [ "$(kept_label)" = "$1" ]; }
 
 forget_options
