@@ -190,6 +190,7 @@ void PrepareExampleFolder(const std::string& folder, const std::string& data)
     WriteFileBytes(folder + "/greeting.txt", "Hi\r\n");
     WriteFileBytes(folder + "/notes.txt", kNotes);
     WriteFileBytes(folder + "/letter.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n");  // Привет in code page 1251
+    WriteFileBytes(folder + "/filter.txt", "Text files\r\n*.txt\r\nAll files\r\n*.*\r\n");
     WriteFileBytes(folder + "/data.bin", data);
     WriteFileBytes(folder + "/FILE", data);
     WriteFileBytes(folder + "/notes.asm", RunCli(folder, "", kNotes).out);
@@ -234,6 +235,10 @@ TEST_F(DocumentsTest, EveryCommandExampleGivesWhatTheDocumentsSay)
         {"--syntax nasm --compact --label msg --length msg_len notes.txt",
          [&](const std::string&, const CliResult& ran, const std::string& readme) {
              EXPECT_EQ(ran.out, BlockAfter(readme, "`Hello, world!` and a line end become:"));
+         }},
+        {"--list --label filter filter.txt",
+         [&](const std::string&, const CliResult& ran, const std::string& readme) {
+             EXPECT_EQ(ran.out, BlockAfter(readme, "`tessivar-cli --list --label filter filter.txt` writes:"));
          }},
         {"| tessivar-cli --decode --to bytes > copy.bin",
          [&](const std::string& f, const CliResult&, const std::string&) {
@@ -304,7 +309,7 @@ TEST_F(DocumentsTest, ReadmeNamesEveryOptionOfHelp)
                 << word;
         }
     }
-    EXPECT_EQ(options, 12);
+    EXPECT_EQ(options, 15);
 }
 
 }  // namespace
