@@ -38,9 +38,9 @@ std::string ShownName(const std::string& name)
 
 std::string DescribeUnusableName(const char* what, const std::string& name, DwSyntax syntax)
 {
-    return std::string(what) + " \"" + ShownName(name) + "\" is not a name " + ShownNameOfSyntax(syntax) + " takes: use " +
-           DescribeLabelRules(syntax) + ", not a digit first, at most " + std::to_string(kLongestLabel) +
-           " characters, and not a name the assembler keeps for itself.";
+    return std::string(what) + " \"" + ShownName(name) + "\" is not a name " + ShownNameOfSyntax(syntax) +
+           " takes: use " + DescribeLabelRules(syntax) + ", not a digit first, at most " +
+           std::to_string(kLongestLabel) + " characters, and not a name the assembler keeps for itself.";
 }
 
 // Replaces the editor's text by the notation of `text`, as a replacement that Undo takes back.

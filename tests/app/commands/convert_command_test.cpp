@@ -745,16 +745,14 @@ TEST_F(ConvertCommand, ConvertBackRefusesATextThatIsNotNotationNamingTheLine)
     const std::string masm = ConvertUtf16ToDwNotation(u"ab", DwSyntax::Masm);
     const size_t wordLine = masm.find("dw ");
     ASSERT_NE(wordLine, std::string::npos) << masm;
+    const std::u16string head(masm.begin(), masm.begin() + static_cast<std::ptrdiff_t>(wordLine));
     const struct {
         std::u16string text;
         const char* line;  // what the notice must name
     } cases[] = {
         {u"plain text\r\nof two lines", "line 1:"},
-        {std::u16string(masm.begin(), masm.begin() + static_cast<std::ptrdiff_t>(wordLine)) + u"dw \"a\",x,0,0\r\n.code\r\n",
-         "line 4:"},
-        {std::u16string(masm.begin(), masm.begin() + static_cast<std::ptrdiff_t>(wordLine)) +
-             u"dw \"\u0416\",0,0\r\n.code\r\n",
-         "line 4:"},
+        {head + u"dw \"a\",x,0,0\r\n.code\r\n", "line 4:"},
+        {head + u"dw \"\u0416\",0,0\r\n.code\r\n", "line 4:"},
         {std::u16string(masm.begin(), masm.end() - 7), "line"},  // without its last line
     };
     for (const auto& c : cases) {

@@ -373,7 +373,8 @@ BOOL CALLBACK CollectTextsThatDoNotFit(HWND control, LPARAM lParam)
     RECT place = {};
     GetClientRect(control, &place);
     // A check box's text starts after its box.
-    const bool checkBox = className == "Button" && (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+    const bool checkBox =
+        className == "Button" && (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX;
     const LONG width = place.right - (checkBox ? GetSystemMetrics(SM_CXMENUCHECK) + 4 : 0);
     HDC dc = GetDC(control);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
