@@ -5,6 +5,7 @@
 #define IDM_MAIN 10       // the main window's menu
 #define IDA_MAIN 11       // the main window's keys
 #define IDD_ABOUT 200     // the About box
+#define IDD_OPTIONS 210   // Edit > Options...
 #define IDB_BAND 800      // the rebar band's background
 
 // The toolbar's buttons, left to right.
@@ -26,6 +27,8 @@
 #define IDM_EDIT_PASTE 2004
 #define IDM_EDIT_CLEAR 2005
 #define IDM_EDIT_SELECT_ALL 2006
+#define IDM_EDIT_CONVERT_BACK 2008
+#define IDM_EDIT_OPTIONS 2020
 #define IDM_HELP_ABOUT 5000
 
 // Edit > Convert for: the syntax Convert writes, one radio item each, in DwSyntax's order.
@@ -37,3 +40,12 @@
 // The About box's controls.
 #define IDC_ABOUT_OK 1000
 #define IDC_ABOUT_TEXT 65000
+
+// The Options dialog's controls; OK and Cancel are IDOK and IDCANCEL.
+#define IDC_OPTIONS_SYNTAX 1100   // names the syntax whose rules the names must follow
+#define IDC_OPTIONS_LABEL 1101
+#define IDC_OPTIONS_LENGTH 1102
+#define IDC_OPTIONS_COMPACT 1103
+#define IDC_OPTIONS_ZEROS 1104
+#define IDC_OPTIONS_ALIGN 1105
+#define IDC_OPTIONS_REASON 1106   // why a name was refused

@@ -1,5 +1,7 @@
 #include "app/base/app_state.h"
 
+#include <richedit.h>
+
 #include <utility>
 
 AppState g_app;
@@ -15,4 +17,14 @@ void RememberReplacement(Replacement replacement, std::u16string replacedText)
 void ForgetReplacement()
 {
     RememberReplacement(Replacement::None, std::u16string());
+}
+
+bool ReplacementIsLatestChange()
+{
+    if (g_app.replacement == Replacement::None)
+        return false;
+    if (SendMessageA(g_app.editor, EM_CANUNDO, 0, 0) == 0 && SendMessageA(g_app.editor, EM_CANREDO, 0, 0) == 0)
+        return true;
+    ForgetReplacement();
+    return false;
 }

@@ -1,19 +1,17 @@
 #pragma once
 // The process-wide values. All zero when AppMain begins; each is written once during start-up
 // and only read afterwards, but for the editor, which a whole-text replacement re-creates, the
-// text kept for undoing that replacement, and the syntax the user chooses. None of the objects
+// text kept for undoing that replacement, and the syntax and options the user chooses. None of the objects
 // they hold is released by the program, but for a replaced editor.
 #include <windows.h>
 
 #include <string>
 
+#include "core/dw_options.h"
 #include "platform/text_encoding_win.h"
 
-// The assembler syntax Convert writes (core/dw_syntax.h).
-enum class DwSyntax;
-
 // The last whole-text replacement, while Undo or Redo may still act on it.
-enum class Replacement { None, Convert, Clear, Open };
+enum class Replacement { None, Convert, ConvertBack, Clear, Open };
 
 struct AppState {
     HINSTANCE instance;
@@ -42,6 +40,9 @@ struct AppState {
     std::wstring openedPath;    // Open: the full path of the file read last, for Redo's caption
     FileEncoding fileEncoding;  // Open and Save set it (Save writes the text in it); Clear and Convert forget it
     DwSyntax syntax;            // the kept choice at start-up; Edit > Convert for changes it
+    // The kept choices at start-up; Edit > Options... changes them. Its syntax is not used:
+    // Convert writes `syntax` above.
+    DwOptions options;
 };
 
 extern AppState g_app;
@@ -50,3 +51,6 @@ extern AppState g_app;
 // back, until the next edit or replacement. Called before the command changes the encoding.
 void RememberReplacement(Replacement replacement, std::u16string replacedText);
 void ForgetReplacement();
+// True while the editor holds what the last replacement, or Undo of it, left: the editor has
+// recorded no edit of its own since, as it starts without any. An edit forgets the replacement.
+bool ReplacementIsLatestChange();

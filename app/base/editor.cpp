@@ -168,6 +168,16 @@ std::u16string GetEditorUnicodeText(HWND editor)
     return units;
 }
 
+std::u16string GetEditorTextStart(HWND editor, size_t count)
+{
+    std::u16string units(count + 1, u'\0');
+    GETTEXTEX request = {static_cast<DWORD>((count + 1) * sizeof(char16_t)), GT_USECRLF, 1200, nullptr, nullptr};
+    const LRESULT copied = SendMessageW(editor, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&request),
+                                        reinterpret_cast<LPARAM>(&units[0]));
+    units.resize(copied > 0 && static_cast<size_t>(copied) <= count ? static_cast<size_t>(copied) : 0);
+    return units;
+}
+
 DWORD StreamIntoNewEditor(EDITSTREAM* stream, UINT format)
 {
     // Wine's rich edit removes text in time worse than quadratic in its lines, and every way of

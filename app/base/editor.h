@@ -14,6 +14,8 @@ void AcceptDroppedFiles(HWND mainWindow, HWND editor);
 
 // The editor's text as it holds it: UTF-16 code units, every line end as CR LF.
 std::u16string GetEditorUnicodeText(HWND editor);
+// The same for the text's first `count` code units at most, without reading the rest.
+std::u16string GetEditorTextStart(HWND editor, size_t count);
 
 // Streams `stream` (SF_TEXT, or SF_TEXT | SF_UNICODE) into a new editor, set up as at start-up, that then takes the
 // current one's place, size and focus; null streams nothing, which leaves the new editor empty.

@@ -14,18 +14,6 @@
 #include "resources/resource.h"
 
 namespace {
-// True while the editor holds what the last Convert, Clear, Open or Undo of them left: it has
-// recorded no edit of its own since, as it starts without any.
-bool ReplacementIsLatestChange()
-{
-    if (g_app.replacement == Replacement::None)
-        return false;
-    if (SendMessageA(g_app.editor, EM_CANUNDO, 0, 0) == 0 && SendMessageA(g_app.editor, EM_CANREDO, 0, 0) == 0)
-        return true;
-    ForgetReplacement();
-    return false;
-}
-
 bool CanUndoReplacement()
 {
     return ReplacementIsLatestChange() && !g_app.replacementUndone;
@@ -36,8 +24,8 @@ bool CanRedoReplacement()
     return ReplacementIsLatestChange() && g_app.replacementUndone;
 }
 
-// Undo keeps the text it takes away from an Open, as the file may have changed since; Convert
-// and Clear give the same text again when repeated.
+// Undo keeps the text it takes away from an Open, as the file may have changed since; Convert,
+// Convert Back and Clear give the same text again when repeated.
 void UndoReplacement(HWND owner)
 {
     std::u16string undone;
@@ -86,6 +74,8 @@ void RedoReplacement(HWND owner)
 {
     if (g_app.replacement == Replacement::Convert)
         RunConvertCommand(owner);
+    else if (g_app.replacement == Replacement::ConvertBack)
+        RunConvertBackCommand(owner);
     else if (g_app.replacement == Replacement::Clear)
         RunClearCommand(owner);
     else

@@ -1,11 +1,11 @@
 #pragma once
 // The Edit commands that act on the whole text: Clear, and the one-level Undo and Redo of the
-// last Convert, Clear or Open.
+// last Convert, Convert Back, Clear or Open.
 #include <windows.h>
 
 // The blank sheet: empties the editor.
 void RunClearCommand(HWND owner);
-// Edit > Undo and Redo (Ctrl+Z, Ctrl+Y): Undo or Redo of the last Convert, Clear or Open while
+// Edit > Undo and Redo (Ctrl+Z, Ctrl+Y): Undo or Redo of the last whole-text replacement while
 // nothing has been edited since; otherwise the editor's own.
 void RunUndoCommand(HWND owner);
 void RunRedoCommand(HWND owner);

@@ -13,6 +13,7 @@
 #include "app/base/editor.h"
 #include "app/base/notice.h"
 #include "app/base/progress.h"
+#include "core/dw_syntax.h"
 #include "platform/safe_replace_win.h"
 #include "platform/text_encoding_win.h"
 #include "resources/resource.h"
@@ -40,15 +41,18 @@ std::wstring CurrentFolder()
 // hand back every character of the name, which the ANSI ones would pass through the code page.
 FileChoice RunFileDialog(BOOL(WINAPI* showDialog)(LPOPENFILENAMEW), DWORD flags, HINSTANCE instance, HWND owner,
                          const std::wstring& title, const std::wstring& filter, const std::wstring& initialFolder,
-                         DWORD bufferSize)
+                         DWORD bufferSize, const FileDialogStart& start)
 {
     const std::wstring startFolder = initialFolder.empty() ? CurrentFolder() : initialFolder;
-    g_chosenPath[0] = L'\0';
+    const size_t named = start.name.size() < kLongestPathBuffer ? start.name.size() : 0;
+    start.name.copy(g_chosenPath, named);
+    g_chosenPath[named] = L'\0';
     OPENFILENAMEW request = {};
     request.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     request.hwndOwner = owner;
     request.hInstance = instance;
     request.lpstrFilter = filter.c_str();
+    request.nFilterIndex = start.filterIndex;
     request.lpstrFile = g_chosenPath;
     request.nMaxFile = bufferSize < kLongestPathBuffer ? bufferSize : kLongestPathBuffer;
     request.lpstrInitialDir = startFolder.empty() ? nullptr : startFolder.c_str();
@@ -208,6 +212,18 @@ void ShowFileEncoding(FileEncoding encoding, FileEncoding was)
     SendMessageA(g_app.statusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
+// The file name of `path` with ".asm" in place of its extension; "text.asm" for no path.
+std::wstring AsmNameOf(const std::wstring& path)
+{
+    if (path.empty())
+        return L"text.asm";
+    std::wstring name = path.substr(path.find_last_of(L"\\/") + 1);
+    const size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos && dot > 0)
+        name.resize(dot);
+    return name + L".asm";
+}
+
 // The temporary file that holds the complete text is named as the user would type it.
 void ShowSaveFailureWithTextKept(HWND owner, const std::string& path, DWORD error, const std::wstring& keptPath)
 {
@@ -238,13 +254,33 @@ std::wstring MakeFileFilterText()
 FileChoice OpenFileDialog(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
                           const std::wstring& initialFolder, DWORD bufferSize)
 {
-    return RunFileDialog(GetOpenFileNameW, kOpenFlags, instance, owner, title, filter, initialFolder, bufferSize);
+    return RunFileDialog(GetOpenFileNameW, kOpenFlags, instance, owner, title, filter, initialFolder, bufferSize,
+                         FileDialogStart());
 }
 
 FileChoice SaveFileDialog(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
                           const std::wstring& initialFolder, DWORD bufferSize)
 {
-    return RunFileDialog(GetSaveFileNameW, kSaveFlags, instance, owner, title, filter, initialFolder, bufferSize);
+    return RunFileDialog(GetSaveFileNameW, kSaveFlags, instance, owner, title, filter, initialFolder, bufferSize,
+                         FileDialogStart());
+}
+
+FileChoice SaveFileDialogFrom(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
+                              const std::wstring& initialFolder, const FileDialogStart& start)
+{
+    return RunFileDialog(GetSaveFileNameW, kSaveFlags, instance, owner, title, filter, initialFolder,
+                         kLongestPathBuffer, start);
+}
+
+FileDialogStart SaveDialogStartForEditor()
+{
+    FileDialogStart start;
+    const std::u16string begins = GetEditorTextStart(g_app.editor, kDwNotationStartLength);
+    if (!BeginsAsDwNotation(begins.data(), begins.size()))
+        return start;
+    start.filterIndex = kAssemblerFilesFilter;
+    start.name = AsmNameOf(g_app.openedPath);
+    return start;
 }
 
 void ReportDialogFailure(HWND owner, const std::string& dialog, const std::string& outcome, DWORD failure)
@@ -413,7 +449,8 @@ bool RunOpenCommand(HWND hwnd)
 
 bool RunSaveCommand(HWND hwnd)
 {
-    const FileChoice choice = SaveFileDialog(g_app.instance, hwnd, L"Save File As ...", MakeFileFilterText(), L"");
+    const FileChoice choice = SaveFileDialogFrom(g_app.instance, hwnd, L"Save File As ...", MakeFileFilterText(),
+                                                 L"", SaveDialogStartForEditor());
     if (choice.failure != 0)
         ReportDialogFailure(hwnd, "Save File As ...", "nothing was saved", choice.failure);
     else if (choice.path.empty())

@@ -23,12 +23,29 @@ struct FileChoice {
 // The longest path the wide file calls take, with its closing NUL.
 const DWORD kLongestPathBuffer = 32768;
 
+// What a dialog shows when it opens besides its folder: the pair of the filter selected (1 for the
+// first; 0 also selects the first) and the name in its name box.
+struct FileDialogStart {
+    DWORD filterIndex = 0;
+    std::wstring name;
+};
+
+// The pair of MakeFileFilterText that Save selects for converted notation.
+const DWORD kAssemblerFilesFilter = 4;
+
 // The dialogs start in `initialFolder`, or in the current folder when it is empty, and hand back
 // a path of up to `bufferSize` characters with its NUL; a longer one fails the dialog.
 FileChoice OpenFileDialog(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
                           const std::wstring& initialFolder, DWORD bufferSize = kLongestPathBuffer);
 FileChoice SaveFileDialog(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
                           const std::wstring& initialFolder, DWORD bufferSize = kLongestPathBuffer);
+// The Save dialog opening with `start`'s filter pair and name.
+FileChoice SaveFileDialogFrom(HINSTANCE instance, HWND owner, const std::wstring& title, const std::wstring& filter,
+                              const std::wstring& initialFolder, const FileDialogStart& start);
+// What the Save dialog opens with: for DW notation, "Assembler Files" and a .asm name (the name
+// of the file opened last with .asm in place of its extension, or "text.asm"); for any other
+// text, the first pair and no name.
+FileDialogStart SaveDialogStartForEditor();
 // A dialog that failed is not a cancel: the user asked for the command and is told in a notice
 // that `dialog` failed, the `outcome` ("nothing was saved") and the reason for `failure`.
 void ReportDialogFailure(HWND owner, const std::string& dialog, const std::string& outcome, DWORD failure);

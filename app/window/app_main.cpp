@@ -186,6 +186,7 @@ HWND StartApplication()
     g_app.menu = LoadMenuA(g_app.instance, MAKEINTRESOURCEA(IDM_MAIN));
     SetMenu(g_app.mainWindow, g_app.menu);
     SetConvertSyntax(ReadSyntaxSetting());
+    g_app.options = ReadOptionsSetting(g_app.syntax);
 
     LoadLibraryA("RICHED20.DLL");
     g_app.editor = CreateEditor(g_app.mainWindow);

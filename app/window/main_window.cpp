@@ -13,6 +13,7 @@
 #include "app/commands/edit_commands.h"
 #include "app/commands/file_commands.h"
 #include "app/commands/kept_text.h"
+#include "app/commands/options_dialog.h"
 #include "app/window/command_bar.h"
 #include "resources/resource.h"
 
@@ -62,10 +63,12 @@ bool RunCommand(HWND hwnd, UINT id)
     case IDM_EDIT_PASTE: SendToEditor(EM_PASTESPECIAL, CF_TEXT); break;
     case IDM_EDIT_CLEAR: SendToEditor(WM_CLEAR); break;
     case IDM_EDIT_SELECT_ALL: SelectAll(g_app.editor); break;
+    case IDM_EDIT_CONVERT_BACK: RunConvertBackCommand(hwnd); break;
     case IDM_CONVERT_FOR_MASM: RunConvertForCommand(hwnd, DwSyntax::Masm); break;
     case IDM_CONVERT_FOR_NASM: RunConvertForCommand(hwnd, DwSyntax::Nasm); break;
     case IDM_CONVERT_FOR_FASM: RunConvertForCommand(hwnd, DwSyntax::Fasm); break;
     case IDM_CONVERT_FOR_GAS: RunConvertForCommand(hwnd, DwSyntax::Gas); break;
+    case IDM_EDIT_OPTIONS: ShowOptionsDialog(hwnd); break;
     case IDM_HELP_ABOUT: ShowAboutBox(hwnd); break;
     default: break;
     }

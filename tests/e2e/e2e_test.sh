@@ -9,7 +9,12 @@
 #   4. pastes a text in several scripts from the X clipboard, converts it, and compares the
 #      copied result with the converter's output for the same text read as UTF-8;
 #   5. presses Ctrl+O and Ctrl+S, sees their dialogs and cancels them with Escape, and copies the
-#      text selected with Ctrl+A.
+#      text selected with Ctrl+A;
+#   6. opens Edit > Options... with the menu's keys, types a label and presses Enter, then converts
+#      typed text and compares the editor with the command-line converter's output for that label.
+# The options of step 6 are kept in HKCU\Software\Tessivar of the tree's Wine prefix, which every
+# test that starts the real program reads: they are removed before the start and when the test
+# ends, however it ends.
 # Usage: e2e_test.sh RUNNER TESSIVAR_EXE CLI_EXE PROBE_EXE OUTDIR   (needs DISPLAY)
 set -u
 runner=$1 exe=$2 cli=$3 probe=$4 out=$5
@@ -35,7 +40,21 @@ show_clipboard() {  # NAME FILE
   tail -c 64 "$out/$1.raw" | xxd >&2
 }
 
+settings_key='HKCU\Software\Tessivar'
+option_values="Label Length Compact Zeros Alignment"
+forget_options() {
+  for value in $option_values; do
+    "$runner" reg delete "$settings_key" /v "$value" /f >>"$out/wine.log" 2>&1
+  done
+}
+# The kept label as "TYPE DATA", or nothing.
+kept_label() { "$runner" reg query "$settings_key" /v Label 2>>"$out/wine.log" | tr -d '\r' | awk '$1 == "Label" { print $2, $3 }'; }
+kept_label_is() { [ "$(kept_label)" = "$1" ]; }
+
+forget_options
 start_program 1500
+# After the program and Wine's server have ended, so that the removal reaches the disk.
+trap 'end_wine; forget_options' EXIT
 probe geometry || { echo "FAIL: main window did not appear" >&2; exit 1; }
 cat "$out/geometry.txt"
 
@@ -158,6 +177,33 @@ xdotool key ctrl+a ctrl+c
 if ! wait_until clipboard_holds select-all "$out/scripts.cli.txt"; then
   fail "Ctrl+A and Ctrl+C did not copy the whole text"
   show_clipboard select-all "$out/scripts.cli.txt"
+fi
+
+# 6. Edit > Options... by its keys: a label typed into the dialog and Enter; Convert writes it.
+printf 'Label me' > "$out/label.txt"
+"$runner" "$cli" --label greeting < "$out/label.txt" > "$out/label.cli.txt" 2>>"$out/wine.log" ||
+  fail "CLI failed with --label"
+grep -q '^greeting' "$out/label.cli.txt" || fail "the CLI's output holds no label line 'greeting': $(cat "$out/label.cli.txt")"
+click_button 50
+wait_for_length 0 || fail "Clear did not empty the editor before the label step"
+xdotool mousemove $(editor_centre) click 1
+probe wait-editor-focus || fail "the editor did not take the focus for the Edit menu"
+xdotool key alt+e t
+if probe wait-title "Options"; then
+  xdotool type --delay 15 'greeting'
+  xdotool key Return
+  wait_until kept_label_is "REG_SZ greeting" || fail "the label typed in Options was not kept: '$(kept_label)'"
+else
+  fail "Edit > Options... did not open the Options dialog"
+fi
+xdotool mousemove $(editor_centre) click 1
+probe wait-editor-focus || fail "the editor did not get the focus back after the Options dialog"
+xdotool type --delay 15 'Label me'
+probe wait-editor "$(winpath "$out/label.txt")" || fail "the editor does not hold the typed text for the label step"
+click_button 52
+if ! probe wait-editor "$(winpath "$out/label.cli.txt")"; then
+  fail "the editor does not hold the CLI's output for --label greeting after Convert"
+  probe editor-text && diff <(lf "$out/label.cli.txt") <(lf "$out/editor-text.txt") | head -20 >&2
 fi
 
 click_button 55

@@ -194,6 +194,9 @@ TEST_F(WholeTextReplacement, LongCommandsShowTheirNameFromTheStartAndAPercentage
         {"Clearing", [] { Command(IDC_TOOL_CLEAR); }, false},
         {"Undoing", [] { Command(IDM_EDIT_UNDO); }, true},
         {"Redoing", [] { Command(IDM_EDIT_REDO); }, false},  // Redo of a Clear is a Clear
+        {"Undoing", [] { Command(IDM_EDIT_UNDO); }, true},
+        {"Converting", [] { Command(IDC_TOOL_CONVERT); }, true},
+        {"Converting back", [] { Command(IDM_EDIT_CONVERT_BACK); }, true},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.label);

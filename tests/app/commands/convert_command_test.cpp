@@ -556,4 +556,235 @@ TEST_F(ConvertAndSave, UnicodeFileConvertedIsSavedAsPlainBytesAndUndoBringsItsEn
     }
 }
 
+// --- The options of Edit > Options... ----------------------------------------------------------
+
+std::string DescribeOptions(const DwOptions& options)
+{
+    return std::string(NameOfDwSyntax(options.syntax)) + ", label '" + options.label + "', length '" +
+           options.lengthName + "', compact " + std::to_string(options.compact) + ", zeros " +
+           std::to_string(options.zeros) + ", align " + std::to_string(options.align);
+}
+
+DwOptions MakeOptions(const char* label, const char* lengthName, bool compact, int zeros, int align)
+{
+    DwOptions options{};
+    options.label = label;
+    options.lengthName = lengthName;
+    options.compact = compact;
+    options.zeros = zeros;
+    options.align = align;
+    return options;
+}
+
+// Text with a run of printable characters for the compact forms, and every other kind of unit.
+const std::u16string kOptionsText =
+    u"Hello, \"W\" world: a line longer than one word line\r\n\tcaf\u00e9 \u65e5\u672c \U0001F600 end";
+
+TEST_F(ConvertCommand, ConvertAndRedoWriteTheOptionsInEffectAsTheConverterDoes)
+{
+    const DwOptions variants[] = {
+        MakeOptions("message", "", false, 2, 4),
+        MakeOptions("[rename me]", "message_len", true, 0, 1),
+        MakeOptions("hello", "hello_len", true, 1, 16),
+        MakeOptions("text", "", false, 0, 8),
+    };
+    for (const SyntaxChoice& choice : kChoices) {
+        for (const DwOptions& variant : variants) {
+            DwOptions expected = variant;
+            expected.syntax = choice.syntax;
+            // Compact strings are the form of NASM and FASM; the others write their plain lines.
+            expected.compact = variant.compact && HasCompactForm(choice.syntax);
+            SCOPED_TRACE(DescribeOptions(expected));
+            Command(choice.command);
+            g_app.options = variant;
+            SetEditorUnits(kOptionsText);
+            ModalDriver driver;
+            Command(IDC_TOOL_CONVERT);
+            const std::string notation = ConvertUtf16ToDwNotation(kOptionsText, expected);
+            EXPECT_EQ(EditorText(), notation);
+            if (variant.label != std::string(kDwPlaceholderLabel)) {
+                EXPECT_NE(notation.find(variant.label), std::string::npos) << notation;
+            }
+            Command(IDM_EDIT_UNDO);
+            EXPECT_TRUE(EditorUnits() == kOptionsText) << "Undo gave back " << Decimal(EditorUnits());
+            Command(IDM_EDIT_REDO);
+            EXPECT_EQ(EditorText(), notation) << "after Redo";
+            EXPECT_TRUE(driver.AllHandled()) << "no notice";
+        }
+    }
+}
+
+TEST_F(ConvertCommand, RefusesNamesTheSyntaxInEffectDoesNotTakeAndSaysWhich)
+{
+    // Chosen while another syntax was in effect: "@home" is MASM's, "eax" no assembler's.
+    const struct {
+        UINT syntax;
+        DwOptions options;
+        const char* notice;
+    } cases[] = {
+        {IDM_CONVERT_FOR_GAS, MakeOptions("@home", "", false, 2, 4), "The label \"@home\" is not a name GNU as takes"},
+        {IDM_CONVERT_FOR_NASM, MakeOptions("text", "eax", false, 2, 4),
+         "The length symbol \"eax\" is not a name NASM / YASM takes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.notice);
+        Command(c.syntax);
+        g_app.options = c.options;
+        SetEditor("some text");
+        const std::string notice = NoticeOfCommand(IDC_TOOL_CONVERT);
+        EXPECT_NE(notice.find(c.notice), std::string::npos) << notice;
+        EXPECT_NE(notice.find("Edit > Options"), std::string::npos) << notice;
+        EXPECT_EQ(EditorText(), "some text");
+    }
+}
+
+// --- Choosing another syntax for unchanged notation --------------------------------------------
+
+TEST_F(ConvertCommand, ChoosingAnotherSyntaxConvertsUnchangedNotationAgainAndUndoGivesTheText)
+{
+    g_app.options = MakeOptions("greeting", "greeting_len", true, 1, 8);
+    SetEditorUnits(kOptionsText);
+    ModalDriver driver;
+    Command(IDC_TOOL_CONVERT);
+    for (const SyntaxChoice& choice : {kChoices[1], kChoices[3], kChoices[2], kChoices[0]}) {
+        SCOPED_TRACE(choice.name);
+        Command(choice.command);
+        DwOptions expected = g_app.options;
+        expected.syntax = choice.syntax;
+        expected.compact = HasCompactForm(choice.syntax);
+        EXPECT_EQ(EditorText(), ConvertUtf16ToDwNotation(kOptionsText, expected));
+    }
+    Command(IDM_CONVERT_FOR_NASM);
+    Command(IDM_EDIT_UNDO);
+    EXPECT_TRUE(EditorUnits() == kOptionsText) << "one Undo gives the text back: " << Decimal(EditorUnits());
+    Command(IDM_EDIT_REDO);
+    DwOptions nasm = g_app.options;
+    nasm.syntax = DwSyntax::Nasm;
+    EXPECT_EQ(EditorText(), ConvertUtf16ToDwNotation(kOptionsText, nasm)) << "after Redo";
+
+    // Notation edited since is left as it is; so is a text that Undo gave back.
+    SendMessageA(g_app.editor, EM_SETSEL, 0, 0);
+    SendMessageA(g_app.editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("; mine\r\n"));
+    const std::string edited = EditorText();
+    ASSERT_EQ(edited.rfind("; mine\r\n", 0), 0u) << edited;
+    Command(IDM_CONVERT_FOR_GAS);
+    EXPECT_EQ(EditorText(), edited) << "edited notation is not converted again";
+    SetEditorUnits(kOptionsText);
+    Command(IDC_TOOL_CONVERT);
+    Command(IDM_EDIT_UNDO);
+    Command(IDM_CONVERT_FOR_FASM);
+    EXPECT_TRUE(EditorUnits() == kOptionsText) << "the text Undo gave back is not converted: "
+                                               << Decimal(EditorUnits());
+    EXPECT_TRUE(driver.AllHandled()) << "no notice";
+}
+
+TEST_F(ConvertCommand, NotationThatTheNewSyntaxCannotWriteStaysWithANotice)
+{
+    g_app.options = MakeOptions("@home", "", false, 2, 4);
+    SetEditor("text");
+    ModalDriver none;
+    Command(IDC_TOOL_CONVERT);
+    EXPECT_TRUE(none.AllHandled());
+    const std::string masm = EditorText();
+    ASSERT_NE(masm.find("@home"), std::string::npos) << masm;
+    const std::string notice = NoticeOfCommand(IDM_CONVERT_FOR_GAS);
+    EXPECT_NE(notice.find("The label \"@home\" is not a name GNU as takes"), std::string::npos) << notice;
+    EXPECT_EQ(EditorText(), masm);
+    Command(IDM_EDIT_UNDO);
+    EXPECT_EQ(EditorText(), "text");
+}
+
+// --- Edit > Convert Back -----------------------------------------------------------------------
+
+TEST_F(ConvertCommand, ConvertBackGivesTheTextTheNotationDeclaresAndUndoTheNotation)
+{
+    const std::u16string texts[] = {
+        kOptionsText,
+        u"\u041f\u0440\u0438\u0432\u0435\u0442, \u043c\u0438\u0440\r\n\u03a9 \"quoted\" back\\slash",
+        std::u16string(u"a\0b\0", 4),
+        u"x",
+    };
+    for (const SyntaxChoice& choice : kChoices) {
+        for (const std::u16string& text : texts) {
+            SCOPED_TRACE(std::string(choice.name) + ": " + Decimal(text));
+            Command(choice.command);
+            SetEditorUnits(text);
+            ModalDriver driver;
+            Command(IDC_TOOL_CONVERT);
+            const std::string notation = EditorText();
+            ASSERT_EQ(notation, ConvertUtf16ToDwNotation(text, choice.syntax));
+            Command(IDM_EDIT_CONVERT_BACK);
+            EXPECT_TRUE(EditorUnits() == text) << "Convert Back gave " << Decimal(EditorUnits());
+            Command(IDM_EDIT_UNDO);
+            EXPECT_EQ(EditorText(), notation) << "after Undo";
+            Command(IDM_EDIT_REDO);
+            EXPECT_TRUE(EditorUnits() == text) << "Redo gave " << Decimal(EditorUnits());
+            EXPECT_TRUE(driver.AllHandled()) << "no notice";
+        }
+    }
+}
+
+TEST_F(ConvertCommand, ConvertBackOfALabelAndALengthSymbol)
+{
+    g_app.options = MakeOptions("message", "message_len", false, 2, 4);
+    for (const SyntaxChoice& choice : kChoices) {
+        SCOPED_TRACE(choice.name);
+        Command(choice.command);
+        SetEditorUnits(kOptionsText);
+        ModalDriver driver;
+        Command(IDC_TOOL_CONVERT);
+        ASSERT_NE(EditorText().find("message_len"), std::string::npos) << EditorText();
+        Command(IDM_EDIT_CONVERT_BACK);
+        EXPECT_TRUE(EditorUnits() == kOptionsText) << "Convert Back gave " << Decimal(EditorUnits());
+        EXPECT_TRUE(driver.AllHandled()) << "no notice";
+    }
+}
+
+TEST_F(ConvertCommand, ConvertBackRefusesATextThatIsNotNotationNamingTheLine)
+{
+    const std::string masm = ConvertUtf16ToDwNotation(u"ab", DwSyntax::Masm);
+    const size_t wordLine = masm.find("dw ");
+    ASSERT_NE(wordLine, std::string::npos) << masm;
+    const std::u16string head(masm.begin(), masm.begin() + static_cast<std::ptrdiff_t>(wordLine));
+    const struct {
+        std::u16string text;
+        const char* line;  // what the notice must name
+    } cases[] = {
+        {u"plain text\r\nof two lines", "line 1:"},
+        {head + u"dw \"a\",x,0,0\r\n.code\r\n", "line 4:"},
+        {head + u"dw \"\u0416\",0,0\r\n.code\r\n", "line 4:"},
+        {std::u16string(masm.begin(), masm.end() - 7), "line"},  // without its last line
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Decimal(c.text));
+        SetEditorUnits(c.text);
+        const std::string notice = NoticeOfCommand(IDM_EDIT_CONVERT_BACK);
+        EXPECT_NE(notice.find("no DW notation"), std::string::npos) << notice;
+        EXPECT_NE(notice.find(c.line), std::string::npos) << notice;
+        EXPECT_TRUE(EditorUnits() == c.text) << "the editor holds " << Decimal(EditorUnits());
+    }
+    SetEditor("");
+    EXPECT_EQ(NoticeOfCommand(IDM_EDIT_CONVERT_BACK), "No text in edit window to process");
+}
+
+// Converted again for another syntax, the text still came from its file: Undo brings its encoding
+// back with it.
+TEST_F(ConvertAndSave, ConvertingAgainForAnotherSyntaxKeepsTheOpenedFilesEncodingForUndo)
+{
+    const std::string in = ScratchFile("convert-again-in");
+    WriteScratchFile(in, "caf\xC3\xA9 \xE2\x82\xAC\r\nend");
+    const std::u16string text = u"caf\u00e9 \u20ac\r\nend";
+    ModalDriver driver;
+    ASSERT_TRUE(OpenFileIntoEditor(g_app.mainWindow, in));
+    ASSERT_EQ(StatusPart(1), "UTF-8");
+    Command(IDC_TOOL_CONVERT);
+    Command(IDM_CONVERT_FOR_FASM);
+    EXPECT_EQ(EditorText(), ConvertUtf16ToDwNotation(text, DwSyntax::Fasm));
+    EXPECT_EQ(StatusPart(1), "ANSI");
+    Command(IDM_EDIT_UNDO);
+    EXPECT_TRUE(GetEditorUnicodeText(g_app.editor) == text) << Decimal(GetEditorUnicodeText(g_app.editor));
+    EXPECT_EQ(StatusPart(1), "UTF-8") << "after Undo";
+    EXPECT_TRUE(driver.AllHandled()) << "no notice";
+}
+
 }  // namespace

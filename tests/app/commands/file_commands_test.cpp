@@ -17,6 +17,7 @@
 #include "app/base/editor.h"
 #include "app/commands/convert_command.h"
 #include "app/commands/edit_commands.h"
+#include "core/dw_writer.h"
 #include "app/window/command_bar.h"
 #include "tests/support/win_test_support.h"
 
@@ -1362,6 +1363,54 @@ TEST_F(FileCommandsTest, SaveCommandOffersEveryFilterAndAddsNoExtensionWhichever
     std::vector<std::string> names = ListFolder(folder_);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"plain", "source"}));
+}
+
+// Converted notation, in any syntax, is offered as an assembler source named after the file it
+// came from; any other text as before. The dialog opens in the current folder.
+TEST_F(FileCommandsTest, SaveCommandOffersNotationAsAnAsmFileNamedAfterTheOpenedOne)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        std::wstring openedPath;
+        int filter;        // selected when the dialog opens
+        const char* name;  // in the name box
+    } cases[] = {
+        {"plain text", kPreviousText, L"", 0, ""},
+        {"plain text of a file", kPreviousText, L"C:\\notes\\letter.txt", 0, ""},
+        {"MASM, no file", ConvertUtf16ToDwNotation(u"hi", DwSyntax::Masm), L"", 3, "text.asm"},
+        {"NASM", ConvertUtf16ToDwNotation(u"hi", DwSyntax::Nasm), L"C:\\notes\\letter.txt", 3, "letter.asm"},
+        {"FASM", ConvertUtf16ToDwNotation(u"hi", DwSyntax::Fasm), L"C:\\a.b\\archive.tar.gz", 3, "archive.tar.asm"},
+        {"GNU as", ConvertUtf16ToDwNotation(u"hi", DwSyntax::Gas), L"Z:\\tmp.d\\README", 3, "README.asm"},
+        {"edited below its first line", ".data\r\nwhatever follows", L"", 3, "text.asm"},
+    };
+    ASSERT_TRUE(SetCurrentDirectoryA(folder_.c_str()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetWindowTextString(g_app.editor, c.text);
+        g_app.openedPath = c.openedPath;
+        LRESULT filter = -1;
+        std::string name = "<not seen>";
+        ModalDriver driver;
+        driver.Then([&](HWND dialog) {
+            filter = SendMessageA(GetDlgItem(dialog, kFilterTypeBox), CB_GETCURSEL, 0, 0);
+            name = GetWindowTextString(GetDlgItem(dialog, kFileNameBox));
+            CloseBoxWith(dialog, IDCANCEL);
+        });
+        EXPECT_FALSE(RunSaveCommand(mainWindow_));
+        EXPECT_TRUE(driver.AllHandled());
+        EXPECT_EQ(filter, c.filter);
+        EXPECT_EQ(name, c.name);
+    }
+    // OK on the offered name saves the notation under it, in the current folder.
+    const std::string notation = ConvertUtf16ToDwNotation(u"saved", DwSyntax::Nasm);
+    SetWindowTextString(g_app.editor, notation);
+    g_app.openedPath = L"C:\\elsewhere\\source.txt";
+    ModalDriver driver;
+    driver.Then([](HWND dialog) { CloseBoxWith(dialog, IDOK); });
+    EXPECT_TRUE(RunSaveCommand(mainWindow_));
+    EXPECT_TRUE(driver.AllHandled());
+    EXPECT_EQ(ReadBytes(PathOf("source.asm")).bytes, notation);
 }
 
 TEST_F(FileCommandsTest, SaveCommandAsksBeforeReplacingAFile)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <richedit.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,9 +155,10 @@ TEST_F(StartedApp, AttachesMenuTenWithItsExactItems)
         {1, "&Undo\tCtrl+Z", 2000}, {1, "&Redo\tCtrl+Y", 2001}, {1, nullptr, 0},
         {1, "&Cut\tCtrl+X", 2002},  {1, "C&opy\tCtrl+C", 2003}, {1, "&Paste\tCtrl+V", 2004},
         {1, nullptr, 0},          {1, "&Clear\tDel", 2005},  {1, "Select &All\tCtrl+A", 2006},
-        {1, nullptr, 0},          {1, "Convert &for", 0},
+        {1, nullptr, 0},          {1, "Convert &Back", 2008}, {1, "Convert &for", 0},
         {2, "&MASM", 2010, kRadioChecked}, {2, "&NASM / YASM", 2011, kRadio}, {2, "&FASM", 2012, kRadio},
         {2, "&GNU as", 2013, kRadio},
+        {1, "Op&tions...", 2020},
         {0, "&Help", 0},          {1, "&About", 5000},
     };
     std::vector<MenuEntry> entries;
@@ -348,6 +350,86 @@ TEST_F(StartedApp, TheChosenSyntaxIsKeptAndInEffectAfterARestart)
         EXPECT_EQ(effect.shown, c.shown);
         EXPECT_EQ(effect.checked, c.command);
         EXPECT_EQ(effect.firstLine, c.firstLine);
+    }
+}
+
+// --- The options kept for the next start --------------------------------------------------------
+
+void WriteOptionValue(const char* name, DWORD type, const std::string& bytes)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, ScratchSettingsKey().c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                             static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+std::string Dword(DWORD value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Each kept value is read on its own: one that is missing, of another type or out of its range
+// gives that option's default, and a name no assembler takes gives no name.
+TEST_F(StartedApp, StartsWithTheKeptOptionsAndTakesABadValueForItsDefault)
+{
+    const DwOptions defaults{};
+    const struct {
+        const char* what;
+        const char* name;
+        DWORD type;
+        std::string bytes;
+        std::function<bool(const DwOptions&)> holds;
+    } cases[] = {
+        {"a label", "Label", REG_SZ, std::string("greeting", 9),
+         [](const DwOptions& o) { return o.label == "greeting"; }},
+        {"a label only MASM takes", "Label", REG_SZ, std::string("@here", 6),
+         [](const DwOptions& o) { return o.label == "@here"; }},
+        {"an empty label", "Label", REG_SZ, std::string("", 1),
+         [&](const DwOptions& o) { return o.label == defaults.label; }},
+        {"a label no assembler takes", "Label", REG_SZ, std::string("1st", 4),
+         [&](const DwOptions& o) { return o.label == defaults.label; }},
+        {"a register as label", "Label", REG_SZ, std::string("EAX", 4),
+         [&](const DwOptions& o) { return o.label == defaults.label; }},
+        {"a label too long", "Label", REG_SZ, std::string(248, 'a') + '\0',
+         [&](const DwOptions& o) { return o.label == defaults.label; }},
+        {"a label as a number", "Label", REG_DWORD, Dword(7),
+         [&](const DwOptions& o) { return o.label == defaults.label; }},
+        {"a length symbol", "Length", REG_SZ, std::string("size_of", 8),
+         [](const DwOptions& o) { return o.lengthName == "size_of"; }},
+        {"a length symbol with a space", "Length", REG_SZ, std::string("a b", 4),
+         [](const DwOptions& o) { return o.lengthName.empty(); }},
+        {"compact", "Compact", REG_DWORD, Dword(1), [](const DwOptions& o) { return o.compact; }},
+        {"compact 2", "Compact", REG_DWORD, Dword(2), [](const DwOptions& o) { return !o.compact; }},
+        {"compact as text", "Compact", REG_SZ, std::string("1", 2), [](const DwOptions& o) { return !o.compact; }},
+        {"no zeros", "Zeros", REG_DWORD, Dword(0), [](const DwOptions& o) { return o.zeros == 0; }},
+        {"one zero", "Zeros", REG_DWORD, Dword(1), [](const DwOptions& o) { return o.zeros == 1; }},
+        {"three zeros", "Zeros", REG_DWORD, Dword(3), [](const DwOptions& o) { return o.zeros == 2; }},
+        {"zeros far out", "Zeros", REG_DWORD, Dword(0xFFFFFFFF), [](const DwOptions& o) { return o.zeros == 2; }},
+        {"zeros in eight bytes", "Zeros", REG_QWORD, Dword(1) + Dword(0),
+         [](const DwOptions& o) { return o.zeros == 2; }},
+        {"alignment 16", "Alignment", REG_DWORD, Dword(16), [](const DwOptions& o) { return o.align == 16; }},
+        {"alignment 1", "Alignment", REG_DWORD, Dword(1), [](const DwOptions& o) { return o.align == 1; }},
+        {"alignment 3", "Alignment", REG_DWORD, Dword(3), [](const DwOptions& o) { return o.align == 4; }},
+        {"alignment 0", "Alignment", REG_DWORD, Dword(0), [](const DwOptions& o) { return o.align == 4; }},
+        {"alignment 32", "Alignment", REG_DWORD, Dword(32), [](const DwOptions& o) { return o.align == 4; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeleteScratchSettings();
+        WriteOptionValue(c.name, c.type, c.bytes);
+        Restart();
+        const DwOptions& read = g_app.options;
+        EXPECT_TRUE(c.holds(read)) << "label '" << read.label << "', length '" << read.lengthName << "', compact "
+                                   << read.compact << ", zeros " << read.zeros << ", align " << read.align;
+        // The others keep their defaults.
+        const std::string name = c.name;
+        EXPECT_EQ(read.label, name == "Label" ? read.label : defaults.label);
+        EXPECT_EQ(read.zeros, name == "Zeros" ? read.zeros : defaults.zeros);
+        EXPECT_EQ(read.align, name == "Alignment" ? read.align : defaults.align);
     }
 }
 
