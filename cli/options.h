@@ -34,6 +34,9 @@ struct Options {
     std::string lengthName;
     bool hasLength = false;
     bool compact = false;
+    bool table = false;         // --table: NAME=TEXT lines, each its own label
+    std::string lengthSuffix;   // --length-suffix: each entry's length is NAME + this
+    bool hasLengthSuffix = false;
     Source from;
     WordEncoding to = WordEncoding::Utf8;
 };
