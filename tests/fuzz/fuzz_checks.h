@@ -18,6 +18,9 @@ std::string CheckTextDecode(const uint8_t* bytes, size_t size);
 std::string CheckLineWriters(const uint8_t* bytes, size_t size);
 // Options and labels: no crash, and no label accepted that the assembler's rules refuse.
 std::string CheckOptions(const uint8_t* bytes, size_t size);
+// A string table's lines read in blocks give what they give whole, refusals name the line, and
+// texts written with their escapes read back to the same units.
+std::string CheckTableLines(const uint8_t* bytes, size_t size);
 
 struct FuzzTarget {
     const char* name;  // the target is NAME_fuzz, its inputs under tests/fuzz/*/NAME/
@@ -28,4 +31,5 @@ inline const FuzzTarget kFuzzTargets[] = {
     {"text_decode", CheckTextDecode},
     {"line_writers", CheckLineWriters},
     {"options", CheckOptions},
+    {"table_lines", CheckTableLines},
 };
