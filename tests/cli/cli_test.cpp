@@ -267,7 +267,7 @@ TEST_F(CliTest, ManualPageAgreesWithHelp)
             EXPECT_NE(manual.find(word), std::string::npos) << word;
         }
     }
-    EXPECT_EQ(options, 12);
+    EXPECT_EQ(options, 14);
     for (const char* status : {".B 0", ".B 1", ".B 2"}) {
         EXPECT_NE(manual.find(status), std::string::npos) << status;
     }
