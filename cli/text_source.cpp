@@ -31,12 +31,6 @@ std::string DescribeDecoderError(const TextSource& source)
     return message;
 }
 
-std::string DescribeCodePageError(const TextSource& source, uint64_t errorOffset)
-{
-    return "byte offset " + std::to_string(source.codePageStart + errorOffset) + " is no character of " +
-           NameOfSource(source) + "; --from names the text's encoding";
-}
-
 char* ItemsRoom(TextSource* source, size_t units)
 {
     const size_t room = MaxTextDwItemsLength(units, source->style);
@@ -94,7 +88,8 @@ bool ConvertCodePageText(TextSource* source, const char* data, size_t length, si
     source->units.clear();
     uint64_t errorOffset = 0;
     if (!DecodeCodePage(source->codePage, data, length, &source->units, &errorOffset)) {
-        *refusal = DescribeCodePageError(*source, errorOffset);
+        *refusal = "byte offset " + std::to_string(source->codePageStart + errorOffset) + " is no character of " +
+                   NameOfSource(*source) + "; --from names the text's encoding";
         return false;
     }
     char* items = ItemsRoom(source, source->units.size());
@@ -214,47 +209,5 @@ bool FinishText(TextSource* source, size_t* itemsLength, std::string* refusal)
         return false;
     }
     *itemsLength = static_cast<size_t>(end - items);
-    return true;
-}
-
-bool DecodeTextUnits(TextSource* source, const char* data, size_t length, bool ended, std::u16string* units,
-                     std::string* refusal)
-{
-    if (source->deciding && !DecideAuto(source, data, length, ended, refusal)) {
-        return false;
-    }
-    source->taken += length;
-    if (source->codePage != nullptr) {
-        uint64_t errorOffset = 0;
-        if (!DecodeCodePage(source->codePage, data, length, units, &errorOffset)) {
-            *refusal = DescribeCodePageError(*source, errorOffset);
-            return false;
-        }
-        return true;
-    }
-    const size_t start = units->size();
-    units->resize(start + MaxDecodedUnits(length));
-    char16_t* end = DecodeTextBlock(&source->decoder, data, length, &(*units)[start]);
-    if (end == nullptr) {
-        *refusal = DescribeDecoderError(*source);
-        return false;
-    }
-    units->resize(static_cast<size_t>(end - units->data()));
-    return true;
-}
-
-bool FinishTextUnits(TextSource* source, std::u16string* units, std::string* refusal)
-{
-    size_t ignored = 0;
-    if (source->codePage != nullptr) {
-        return FinishText(source, &ignored, refusal);
-    }
-    char16_t held[MaxDecodedUnits(0)];
-    char16_t* end = FinishTextDecoder(&source->decoder, held);
-    if (end == nullptr) {
-        *refusal = DescribeDecoderError(*source);
-        return false;
-    }
-    units->append(held, end);
     return true;
 }

@@ -50,9 +50,3 @@ bool ConvertText(TextSource* source, const char* data, size_t length, bool ended
                  std::string* refusal);
 // The items of what the decoders still held; false when the text ends inside a character.
 bool FinishText(TextSource* source, size_t* itemsLength, std::string* refusal);
-
-// The same text as UTF-16 units, for a reader of its own (--table); not for --from bytes. The
-// units are appended to *units.
-bool DecodeTextUnits(TextSource* source, const char* data, size_t length, bool ended, std::u16string* units,
-                     std::string* refusal);
-bool FinishTextUnits(TextSource* source, std::u16string* units, std::string* refusal);
