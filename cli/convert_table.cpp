@@ -35,7 +35,6 @@ struct Table {
     bool inEntry = false;
     DwWriter writer;
     int itemsOnLine = 0;
-    std::u16string units;     // the text as read from one chunk
     std::u16string text;      // an entry's units not yet written
     std::vector<char> items;
     std::string out;
@@ -158,28 +157,26 @@ int TakeStop(Table* table, DwTableStop stop, Output* output)
 }
 
 // The units of one chunk, read line by line into entries.
-int ReadUnits(Table* table, Output* output)
+int ReadUnits(Table* table, const std::u16string& units, Output* output)
 {
     int status = kExitDone;
     size_t at = 0;
-    while (status == kExitDone && at < table->units.size()) {
+    while (status == kExitDone && at < units.size()) {
         size_t used = 0;
-        const DwTableStop stop =
-            ReadDwTable(&table->reader, table->units.data() + at, table->units.size() - at, &used, &table->text);
+        const DwTableStop stop = ReadDwTable(&table->reader, units.data() + at, units.size() - at, &used, &table->text);
         at += used;
         status = TakeStop(table, stop, output);
     }
-    table->units.clear();
     return status;
 }
 
 int FinishTable(Table* table, TextSource* source, Output* output)
 {
     std::string refusal;
-    if (!FinishTextUnits(source, &table->units, &refusal)) {
+    if (!FinishDecodedText(source, &refusal)) {
         return Refuse(*output, refusal);
     }
-    int status = ReadUnits(table, output);
+    int status = ReadUnits(table, source->units, output);
     if (status == kExitDone) {
         status = TakeStop(table, FinishDwTable(&table->reader), output);
     }
@@ -217,7 +214,7 @@ int ConvertTableStream(const Options& options, Input* input, Output* output)
     Table table;
     table.options = &options;
     table.inputName = input->name;
-    table.entryOptions = MakeDwOptions(options);
+    table.entryOptions = DwOptionsOf(options);
     std::vector<char> chunk(kChunkSize);
     std::vector<char> spare(kChunkSize);
     size_t length = 0;
@@ -237,11 +234,11 @@ int ConvertTableStream(const Options& options, Input* input, Output* output)
             ended = length < 2 * kChunkSize;
         }
         std::string refusal;
-        if (status == kExitDone && !DecodeTextUnits(&source, chunk.data(), length, ended, &table.units, &refusal)) {
+        if (status == kExitDone && !DecodeText(&source, chunk.data(), length, ended, &refusal)) {
             status = Refuse(*output, refusal);
         }
         if (status == kExitDone) {
-            status = ReadUnits(&table, output);
+            status = ReadUnits(&table, source.units, output);
         }
         chunk.resize(kChunkSize);
         if (status == kExitDone) {

@@ -114,9 +114,6 @@ int CheckTableOptions(const Options& options, std::string* message)
     if (options.hasLength) {
         return Refuse(message, "--table takes no --length: --length-suffix SUFFIX names each entry's length");
     }
-    if (options.from.kind == SourceKind::Bytes) {
-        return Refuse(message, "--table reads its lines as characters: --from bytes goes with one text");
-    }
     if (options.hasLengthSuffix && options.lengthSuffix.empty()) {
         return Refuse(message, "--length-suffix needs a suffix, such as _len");
     }

@@ -31,7 +31,7 @@ const char kUsage[] =
     "                 \\n \\r \\t \\\\ \\uXXXX \\UXXXXXXXX stand for what a line cannot hold. Blank lines and\n"
     "                 lines starting with # are skipped. Each NAME follows the rules of --label; a bad\n"
     "                 or repeated name, a line without = or tab, or a bad escape is refused with its\n"
-    "                 line number, and nothing is written. Not with --label, --length or --from bytes\n"
+    "                 line number, and nothing is written. Not with --label or --length\n"
     "  --length-suffix SUFFIX\n"
     "                 with --table: after each entry's words, declare NAME followed by SUFFIX as the\n"
     "                 number of its text words, as --length does\n"

@@ -90,6 +90,7 @@ TEST_F(TableTest, TextsAreReadInTheirEncodingWithTheirEscapes)
         {"", "\xEF\xBB\xBFMark=x", head + "Mark dw \"x\",0,0\r\n.code\r\n"},
         {"--from utf-16le", std::string("A\0=\0\xA9\0\r\0\n\0", 10), head + "A dw 169,0,0\r\n.code\r\n"},
         {"--from latin1", "L=\xE9", head + "L dw 233,0,0\r\n.code\r\n"},
+        {"--from bytes", "B=\xE9\x80", head + "B dw 233,128,0,0\r\n.code\r\n"},
         {"", "E=\\n\\r\\t\\\\\\u0041\\uD800\\U0001F600\\u0022", head +
                                                                      "E dw 10,13,9,\"\\\",\"A\",55296,55357,56832,34,"
                                                                      "0,0\r\n.code\r\n"},
@@ -176,7 +177,6 @@ TEST_F(TableTest, RefusesBadLinesWithTheirNumberAndWritesNothing)
         {"--length-suffix without --table", "", "A=1", 2, "--length-suffix goes with --table"},
         {"an empty suffix", "--length-suffix ''", "A=1", 2, "--length-suffix needs a suffix"},
         {"--decode", "--decode", "A=1", 2, "--table and --decode go apart"},
-        {"--from bytes", "--from bytes", "A=1", 2, "--from bytes goes with one text"},
     };
     const std::string out = folder + "/out.asm";
     const std::string old = "old contents\r\n";
