@@ -130,7 +130,7 @@ int WriteEntryText(Table* table, Output* output)
     const size_t kept = TakeDwItems(&table->writer, items, length, &table->out);
     int status = WriteOut(table, output);
     if (status == kExitDone) {
-        status = WriteOutput(output, items + (length - kept), kept);
+        status = WriteOutput(output, items, kept);
     }
     return status;
 }

@@ -183,7 +183,7 @@ struct ExampleCheck {
 };
 
 const std::string kNotes = "Hello, world!\r\n";
-const std::string kStrings = "# the program's strings\r\ntitle=Tessivar\r\nhello=Hello, world!\\r\\n\r\n";
+const std::string kStrings = "# the program's strings\r\ncaption=Tessivar\r\ngreeting=Hello, world!\\r\\n\r\n";
 
 // Each example runs in a folder of its own holding the files the examples name.
 void PrepareExampleFolder(const std::string& folder, const std::string& data)

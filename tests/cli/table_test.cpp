@@ -94,7 +94,7 @@ TEST_F(TableTest, TextsAreReadInTheirEncodingWithTheirEscapes)
         {"", "E=\\n\\r\\t\\\\\\u0041\\uD800\\U0001F600\\u0022", head +
                                                                      "E dw 10,13,9,\"\\\",\"A\",55296,55357,56832,34,"
                                                                      "0,0\r\n.code\r\n"},
-        {"", "Eq=a=b\tc", head + "Eq dw \"a\",\"=\",\"b\",9,\"c\",0,0\r\n.code\r\n"},
+        {"", "Equals=a=b\tc", head + "Equals dw \"a\",\"=\",\"b\",9,\"c\",0,0\r\n.code\r\n"},
         {"--zeros 1", "Z=ab", head + "Z dw \"a\",\"b\",0\r\n.code\r\n"},
         {"--force", "# nothing but a comment\n\n", ".data\r\n.code\r\n"},
     };
@@ -166,7 +166,7 @@ TEST_F(TableTest, RefusesBadLinesWithTheirNumberAndWritesNothing)
          "line 2: the name A_len is taken: A_len, the length of A on line 1"},
         {"a length that is an earlier name", "--syntax gas --length-suffix _len", "A_len=1\nA=2", 1,
          "line 2: the length name A_len is taken: the entry A_len on line 1"},
-        {"a length name the assembler refuses", "--length-suffix '$'", "A=1", 1, "line 1: invalid length name \"A$\""},
+        {"a length name the assembler refuses", "--length-suffix .len", "A=1", 1, "line 1: invalid length name \"A.len\""},
         {"text that is not UTF-8", "", "A=\xFF", 1, "byte offset 2"},
         {"no entry", "", "# only\n\n", 1, "no entry in the table"},
         {"a late bad escape", "", many + "last=\\x", 1, "line 20001: unknown escape \\x"},
@@ -174,9 +174,10 @@ TEST_F(TableTest, RefusesBadLinesWithTheirNumberAndWritesNothing)
         {"a late line without separator", "", many + "last", 1, "line 20001: no = or TAB"},
         {"--label", "--label x", "A=1", 2, "--table takes no --label"},
         {"--length", "--length n", "A=1", 2, "--table takes no --length"},
-        {"--length-suffix without --table", "", "A=1", 2, "--length-suffix goes with --table"},
+        {"--length-suffix without --table", "--length-suffix _len", "A=1", 2, "--length-suffix goes with --table"},
         {"an empty suffix", "--length-suffix ''", "A=1", 2, "--length-suffix needs a suffix"},
         {"--decode", "--decode", "A=1", 2, "--table and --decode go apart"},
+        {"--list", "--list", "A=1", 2, "--table and --list go apart"},
     };
     const std::string out = folder + "/out.asm";
     const std::string old = "old contents\r\n";
