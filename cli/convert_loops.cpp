@@ -7,8 +7,7 @@
 #include "cli/messages.h"
 #include "cli/text_source.h"
 #include "core/dw_decode.h"
-#include "core/dw_notation.h"
-#include "core/dw_syntax.h"
+#include "core/dw_writer.h"
 
 namespace {
 
@@ -28,61 +27,67 @@ int RefuseText(const std::vector<char>& chunk, size_t length, const Options& opt
     return kExitDone;
 }
 
-// The word lines in the chosen syntax: the plain ones are the item writers' own, written in the
-// syntax's item style, and go out as they are.
-struct Notation {
-    DwSyntax syntax = DwSyntax::Masm;
-    DwItemStyle style = DwItemStyle::Masm;
-    bool compact = false;
-    bool counting = false;  // --length
-    uint64_t words = 0;
-    DwCompactor compactor;
-    std::string rewritten;
-};
-
-Notation StartNotation(const Options& options)
+// What the writer adds around a block of items goes out first, then the items it keeps as the
+// item writers wrote them.
+int WriteItems(DwWriter* writer, const TextSource& source, size_t length, Output* output)
 {
-    Notation notation;
-    notation.syntax = options.syntax;
-    notation.style = ItemStyleOfDwSyntax(options.syntax);
-    notation.compact = options.compact && HasCompactForm(options.syntax);
-    notation.counting = options.hasLength;
-    notation.compactor.syntax = options.syntax;
-    return notation;
+    std::string lead;
+    const size_t kept = TakeDwItems(writer, source.items.data(), length, &lead);
+    const int status = WriteOutput(output, lead.data(), lead.size());
+    return status == kExitDone ? WriteOutput(output, source.items.data(), kept) : status;
 }
 
-int WriteItems(Notation* notation, const TextSource& source, size_t length, Output* output)
+int WriteList(DwWriter* writer, const TextSource& source, Output* output)
 {
-    const char* items = source.items.data();
-    if (notation->counting) {
-        notation->words += CountDwItems(items, length, notation->style);
+    std::string notation;
+    if (!WriteDwListUnits(writer, source.units.data(), source.units.size(), &notation)) {
+        return Refuse(*output, writer->error);
     }
-    if (notation->compact) {
-        notation->rewritten.clear();
-        CompactDwItems(&notation->compactor, items, length, &notation->rewritten);
-        return WriteOutput(output, notation->rewritten.data(), notation->rewritten.size());
-    }
-    return WriteOutput(output, items, length);
+    return WriteOutput(output, notation.data(), notation.size());
 }
 
-int WriteClosing(const Options& options, Notation* notation, TextSource* source, Output* output)
+// One chunk of the text, converted and written.
+int WriteChunk(const Options& options, DwWriter* writer, TextSource* source, const std::vector<char>& chunk,
+               size_t length, bool ended, Output* output)
 {
-    size_t length = 0;
     std::string refusal;
-    if (!FinishText(source, &length, &refusal)) {
+    if (options.list) {
+        if (!DecodeText(source, chunk.data(), length, ended, &refusal)) {
+            return Refuse(*output, refusal);
+        }
+        return WriteList(writer, *source, output);
+    }
+    size_t itemsLength = 0;
+    if (!ConvertText(source, chunk.data(), length, ended, &itemsLength, &refusal)) {
         return Refuse(*output, refusal);
     }
-    int status = WriteItems(notation, *source, length, output);
-    if (status != kExitDone) {
-        return status;
-    }
+    return WriteItems(writer, *source, itemsLength, output);
+}
+
+int WriteClosing(const Options& options, DwWriter* writer, TextSource* source, Output* output)
+{
+    std::string refusal;
     std::string closing;
-    if (notation->compact) {
-        FinishCompactDwItems(&notation->compactor, &closing);
+    if (options.list) {
+        if (!FinishDecodedText(source, &refusal)) {
+            return Refuse(*output, refusal);
+        }
+        const int status = WriteList(writer, *source, output);
+        if (status != kExitDone) {
+            return status;
+        }
+        FinishDwList(writer, &closing);
     } else {
-        closing = "0,0\r\n";
+        size_t length = 0;
+        if (!FinishText(source, &length, &refusal)) {
+            return Refuse(*output, refusal);
+        }
+        const int status = WriteItems(writer, *source, length, output);
+        if (status != kExitDone) {
+            return status;
+        }
+        FinishDwWriter(writer, &closing);
     }
-    closing += MakeDwClosingLines(options.syntax, options.lengthName, notation->words);
     return WriteOutput(output, closing.data(), closing.size());
 }
 
@@ -95,15 +100,6 @@ int ReadOnto(Input* input, std::vector<char>* chunk, size_t* length, std::vector
     chunk->insert(chunk->end(), spare->begin(), spare->begin() + static_cast<ptrdiff_t>(more));
     *length += more;
     return status;
-}
-
-int WriteHeader(const Options& options, const Notation& notation, Output* output)
-{
-    std::string header = MakeDwLabelLines(options.syntax, options.label);
-    if (!notation.compact) {
-        header += DwWordKeyword(options.syntax, false);
-    }
-    return WriteOutput(output, header.data(), header.size());
 }
 
 const char* NameOfWordEncoding(WordEncoding encoding)
@@ -130,9 +126,10 @@ int RefuseNotation(const Options& options, const Input& input, const DwDecoder& 
 int ConvertStream(const Options& options, Input* input, Output* output)
 {
     TextSource source;
-    Notation notation = StartNotation(options);
+    DwWriter writer;
+    StartDwWriter(&writer, DwOptionsOf(options));
     std::string why;
-    if (!StartTextSource(options.from, notation.style, &source, &why)) {
+    if (!StartTextSource(options.from, writer.style, &source, &why)) {
         return Report(kExitTrouble, "unknown encoding \"cp" + std::to_string(options.from.codePage) +
                                         "\" for --from: " + why);
     }
@@ -146,9 +143,6 @@ int ConvertStream(const Options& options, Input* input, Output* output)
     if (status == kExitDone) {
         status = OpenOutput(options.outputPath, output);
     }
-    if (status == kExitDone) {
-        status = WriteHeader(options, notation, output);
-    }
     uint64_t accepted = 0;
     while (status == kExitDone && length > 0) {
         bool ended = length < kChunkSize;
@@ -156,13 +150,8 @@ int ConvertStream(const Options& options, Input* input, Output* output)
             status = ReadOnto(input, &chunk, &length, &spare);
             ended = length < 2 * kChunkSize;
         }
-        size_t itemsLength = 0;
-        std::string refusal;
-        if (status == kExitDone && !ConvertText(&source, chunk.data(), length, ended, &itemsLength, &refusal)) {
-            status = Refuse(*output, refusal);
-        }
         if (status == kExitDone) {
-            status = WriteItems(&notation, source, itemsLength, output);
+            status = WriteChunk(options, &writer, &source, chunk, length, ended, output);
         }
         accepted += length;
         chunk.resize(kChunkSize);
@@ -174,7 +163,7 @@ int ConvertStream(const Options& options, Input* input, Output* output)
         }
     }
     if (status == kExitDone) {
-        status = WriteClosing(options, &notation, &source, output);
+        status = WriteClosing(options, &writer, &source, output);
     }
     StopTextSource(&source);
     return status;

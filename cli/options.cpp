@@ -1,7 +1,7 @@
 #include "cli/options.h"
 
 #include "cli/exit_status.h"
-#include "cli/label_rules.h"
+#include "core/label_rules.h"
 
 namespace {
 
@@ -32,6 +32,17 @@ bool TakeValue(const std::vector<std::string>& args, size_t* i, const std::strin
     return true;
 }
 
+// A number of at most two digits written as a number is (no sign, no leading zero), as --zeros and
+// --align take them.
+bool ParseNumber(const std::string& value, int* number)
+{
+    if (value.empty() || value.size() > 2 || value.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    *number = std::stoi(value);
+    return std::to_string(*number) == value;
+}
+
 int ParseValueOption(Options* options, const std::string& name, const std::string& value, std::string* message)
 {
     if (name == "-o") {
@@ -45,6 +56,16 @@ int ParseValueOption(Options* options, const std::string& name, const std::strin
     } else if (name == "--length") {
         options->lengthName = value;
         options->hasLength = true;
+    } else if (name == "--zeros") {
+        if (!ParseNumber(value, &options->zeros) || !IsDwZeros(options->zeros)) {
+            return Refuse(message, "invalid value \"" + value + "\" for --zeros (0, 1 or 2)");
+        }
+        options->hasZeros = true;
+    } else if (name == "--align") {
+        if (!ParseNumber(value, &options->align) || !IsDwAlignment(options->align)) {
+            return Refuse(message, "invalid value \"" + value + "\" for --align (1, 2, 4, 8 or 16)");
+        }
+        options->hasAlign = true;
     } else if (name == "--length-suffix") {
         options->lengthSuffix = value;
         options->hasLengthSuffix = true;
@@ -84,6 +105,8 @@ int ParseFlag(Options* options, const std::string& argument, std::string* messag
         options->force = true;
     } else if (argument == "--compact") {
         options->compact = true;
+    } else if (argument == "--list") {
+        options->list = true;
     } else if (argument == "--table") {
         options->table = true;
     } else if (argument == "--decode") {
@@ -107,6 +130,9 @@ int CheckTableOptions(const Options& options, std::string* message)
     }
     if (options.decode) {
         return Refuse(message, "--table and --decode go apart (--decode reads a table back by itself)");
+    }
+    if (options.list) {
+        return Refuse(message, "--table and --list go apart: each line of a table is an entry of its own");
     }
     if (options.hasLabel) {
         return Refuse(message, "--table takes no --label: each line names its own entry (NAME=TEXT)");
@@ -143,7 +169,8 @@ int ParseArguments(const std::vector<std::string>& args, Options* options, std::
         }
         int status = kExitDone;
         bool matched = false;
-        for (const char* name : {"-o", "--label", "--length-suffix", "--length", "--syntax", "--from", "--to"}) {
+        for (const char* name :
+             {"-o", "--label", "--length-suffix", "--length", "--zeros", "--align", "--syntax", "--from", "--to"}) {
             std::string value;
             if (!TakeValue(args, &i, name, &value, &matched)) {
                 return Refuse(message, std::string("option ") + name + " needs a value");
@@ -164,8 +191,13 @@ int ParseArguments(const std::vector<std::string>& args, Options* options, std::
         return kExitTrouble;
     }
     if (options->decode && (options->hasLabel || options->hasFrom || options->force || options->compact ||
-                            options->hasLength)) {
-        return Refuse(message, "--decode takes none of --label, --length, --compact, --from and --force");
+                            options->hasLength || options->hasZeros || options->hasAlign || options->list)) {
+        return Refuse(message, "--decode takes none of --label, --length, --compact, --zeros, --align, --list, "
+                               "--from and --force");
+    }
+    if (options->list && options->hasZeros) {
+        return Refuse(message, "--list ends each string with one zero word and the list with one more: it takes "
+                               "no --zeros");
     }
     if (options->hasLabel && CheckName(options->syntax, "label", options->label, message) != kExitDone) {
         options->label = kDwPlaceholderLabel;
@@ -184,6 +216,18 @@ int ParseArguments(const std::vector<std::string>& args, Options* options, std::
         return Refuse(message, "--to goes with --decode (--from names the encoding of a text to convert)");
     }
     return kExitDone;
+}
+
+DwOptions DwOptionsOf(const Options& options)
+{
+    DwOptions dw;
+    dw.syntax = options.syntax;
+    dw.label = options.label;
+    dw.lengthName = options.lengthName;
+    dw.compact = options.compact;
+    dw.zeros = options.zeros;
+    dw.align = options.align;
+    return dw;
 }
 
 bool ParseSource(const std::string& name, Source* source)

@@ -6,6 +6,7 @@
 
 #include "core/dw_decode.h"
 #include "core/dw_notation.h"
+#include "core/dw_options.h"
 #include "core/dw_syntax.h"
 #include "core/text_decode.h"
 
@@ -34,6 +35,11 @@ struct Options {
     std::string lengthName;
     bool hasLength = false;
     bool compact = false;
+    int zeros = 2;
+    bool hasZeros = false;
+    int align = 4;
+    bool hasAlign = false;
+    bool list = false;  // each line one string, and the list closed by one more zero word
     bool table = false;         // --table: NAME=TEXT lines, each its own label
     std::string lengthSuffix;   // --length-suffix: each entry's length is NAME + this
     bool hasLengthSuffix = false;
@@ -43,5 +49,7 @@ struct Options {
 
 // args[0] is the program's name. Returns kExitDone, or kExitTrouble with the reason in *message.
 int ParseArguments(const std::vector<std::string>& args, Options* options, std::string* message);
+// What the notation writer takes of them.
+DwOptions DwOptionsOf(const Options& options);
 // "auto", "utf-8", "utf-16le", "utf-16be", "latin1", "bytes" or "cpNNNN".
 bool ParseSource(const std::string& name, Source* source);

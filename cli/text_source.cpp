@@ -82,14 +82,33 @@ bool DecideAuto(TextSource* source, const char* data, size_t length, bool ended,
     return OpenFallback(source, refusal);
 }
 
-bool ConvertCodePageText(TextSource* source, const char* data, size_t length, size_t* itemsLength,
-                         std::string* refusal)
+bool DecodeCodePageText(TextSource* source, const char* data, size_t length, std::string* refusal)
 {
     source->units.clear();
     uint64_t errorOffset = 0;
     if (!DecodeCodePage(source->codePage, data, length, &source->units, &errorOffset)) {
         *refusal = "byte offset " + std::to_string(source->codePageStart + errorOffset) + " is no character of " +
                    NameOfSource(*source) + "; --from names the text's encoding";
+        return false;
+    }
+    return true;
+}
+
+bool FinishCodePageText(TextSource* source, std::string* refusal)
+{
+    uint64_t errorOffset = 0;
+    if (!FinishCodePage(source->codePage, &errorOffset)) {
+        *refusal = "the text ends inside a character of " + NameOfSource(*source) + " at byte offset " +
+                   std::to_string(source->codePageStart + errorOffset);
+        return false;
+    }
+    return true;
+}
+
+bool ConvertCodePageText(TextSource* source, const char* data, size_t length, size_t* itemsLength,
+                         std::string* refusal)
+{
+    if (!DecodeCodePageText(source, data, length, refusal)) {
         return false;
     }
     char* items = ItemsRoom(source, source->units.size());
@@ -191,13 +210,7 @@ bool FinishText(TextSource* source, size_t* itemsLength, std::string* refusal)
 {
     *itemsLength = 0;
     if (source->codePage != nullptr) {
-        uint64_t errorOffset = 0;
-        if (!FinishCodePage(source->codePage, &errorOffset)) {
-            *refusal = "the text ends inside a character of " + NameOfSource(*source) + " at byte offset " +
-                       std::to_string(source->codePageStart + errorOffset);
-            return false;
-        }
-        return true;
+        return FinishCodePageText(source, refusal);
     }
     if (source->from.kind == SourceKind::Bytes) {
         return true;
@@ -209,5 +222,48 @@ bool FinishText(TextSource* source, size_t* itemsLength, std::string* refusal)
         return false;
     }
     *itemsLength = static_cast<size_t>(end - items);
+    return true;
+}
+
+bool DecodeText(TextSource* source, const char* data, size_t length, bool ended, std::string* refusal)
+{
+    if (source->deciding && !DecideAuto(source, data, length, ended, refusal)) {
+        return false;
+    }
+    source->taken += length;
+    if (source->codePage != nullptr) {
+        return DecodeCodePageText(source, data, length, refusal);
+    }
+    if (source->from.kind == SourceKind::Bytes) {
+        source->units.assign(reinterpret_cast<const unsigned char*>(data),
+                             reinterpret_cast<const unsigned char*>(data) + length);
+        return true;
+    }
+    source->units.resize(MaxDecodedUnits(length));
+    const char16_t* end = DecodeTextBlock(&source->decoder, data, length, &source->units[0]);
+    if (end == nullptr) {
+        *refusal = DescribeDecoderError(*source);
+        return false;
+    }
+    source->units.resize(static_cast<size_t>(end - source->units.data()));
+    return true;
+}
+
+bool FinishDecodedText(TextSource* source, std::string* refusal)
+{
+    source->units.clear();
+    if (source->codePage != nullptr) {
+        return FinishCodePageText(source, refusal);
+    }
+    if (source->from.kind == SourceKind::Bytes) {
+        return true;
+    }
+    source->units.resize(MaxDecodedUnits(0));
+    const char16_t* end = FinishTextDecoder(&source->decoder, &source->units[0]);
+    if (end == nullptr) {
+        *refusal = DescribeDecoderError(*source);
+        return false;
+    }
+    source->units.resize(static_cast<size_t>(end - source->units.data()));
     return true;
 }

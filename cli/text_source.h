@@ -28,7 +28,7 @@ struct TextSource {
     unsigned fallback = 0;       // auto: the code page for a text that is not UTF-8, 0 for none
     bool deciding = false;       // auto with a fallback: nothing but ASCII seen so far
     uint64_t taken = 0;          // bytes of the text converted so far
-    std::u16string units;        // a code page's units for one chunk
+    std::u16string units;        // a code page's units for one chunk, or any decoder's (DecodeText)
     std::vector<char> items;     // one chunk's items
     int itemsOnLine = 0;
 };
@@ -50,3 +50,8 @@ bool ConvertText(TextSource* source, const char* data, size_t length, bool ended
                  std::string* refusal);
 // The items of what the decoders still held; false when the text ends inside a character.
 bool FinishText(TextSource* source, size_t* itemsLength, std::string* refusal);
+
+// The same for a text wanted as UTF-16 units (a list, split at its line ends): a chunk's units go
+// to source->units in place of its items.
+bool DecodeText(TextSource* source, const char* data, size_t length, bool ended, std::string* refusal);
+bool FinishDecodedText(TextSource* source, std::string* refusal);

@@ -60,10 +60,11 @@ bool HasCompactForm(DwSyntax syntax)
     return ShapeOf(syntax).compactKeyword != nullptr;
 }
 
-std::string MakeDwLabelLines(DwSyntax syntax, const std::string& label)
+std::string MakeDwLabelLines(DwSyntax syntax, const std::string& label, int align, bool bare)
 {
     const DwSyntaxShape& shape = ShapeOf(syntax);
-    return std::string(shape.dataLine) + "\r\n" + shape.alignLine + "\r\n" + label + shape.labelEnd + "\r\n";
+    return std::string(shape.dataLine) + "\r\n" + shape.alignStart + std::to_string(align) + shape.alignEnd + "\r\n" +
+           label + (bare ? shape.bareLabelEnd : shape.labelEnd) + "\r\n";
 }
 
 bool BeginsAsDwNotation(const char16_t* text, size_t length, std::string* line)
@@ -93,12 +94,39 @@ const char* DwWordKeyword(DwSyntax syntax, bool compact)
 
 std::string MakeDwClosingLines(DwSyntax syntax, const std::string& lengthName, uint64_t words)
 {
+    return MakeDwLengthLine(syntax, lengthName, words) + MakeDwTableEnd(syntax);
+}
+
+std::string MakeDwTableStart(DwSyntax syntax)
+{
+    return std::string(ShapeOf(syntax).dataLine) + "\r\n";
+}
+
+std::string MakeDwEntryLead(DwSyntax syntax, const std::string& name, int align, bool bare)
+{
     const DwSyntaxShape& shape = ShapeOf(syntax);
-    std::string lines;
-    if (!lengthName.empty()) {
-        lines = shape.lengthStart + lengthName + shape.lengthMiddle + std::to_string(words) + "\r\n";
+    const std::string alignLine = shape.alignStart + std::to_string(align) + shape.alignEnd + "\r\n";
+    return alignLine + name + (bare ? std::string(shape.bareLabelEnd) + "\r\n" : shape.entryNameEnd);
+}
+
+std::string MakeDwTableEnd(DwSyntax syntax)
+{
+    return std::string(ShapeOf(syntax).codeLine) + "\r\n";
+}
+
+std::string MakeDwLengthLine(DwSyntax syntax, const std::string& lengthName, uint64_t words)
+{
+    const DwSyntaxShape& shape = ShapeOf(syntax);
+    if (lengthName.empty()) {
+        return "";
     }
-    return lines + shape.codeLine + "\r\n";
+    return shape.lengthStart + lengthName + shape.lengthMiddle + std::to_string(words) + "\r\n";
+}
+
+std::string MakeDwListEndLine(DwSyntax syntax)
+{
+    const DwSyntaxShape& shape = ShapeOf(syntax);
+    return std::string(shape.wordKeyword) + "0 " + shape.comment + " end of list\r\n";
 }
 
 // A quoted item may hold a comma, so items are walked rather than their separators counted.
@@ -149,11 +177,14 @@ void CompactDwItems(DwCompactor* compactor, const char* items, size_t length, st
     }
 }
 
-void FinishCompactDwItems(DwCompactor* compactor, std::string* out)
+void FinishCompactDwItems(DwCompactor* compactor, int zeros, std::string* out)
 {
     FlushRun(compactor, out);
-    AppendCompactToken(compactor, "0", out);
-    AppendCompactToken(compactor, "0", out);
-    *out += "\r\n";
+    for (int i = 0; i < zeros; ++i) {
+        AppendCompactToken(compactor, "0", out);
+    }
+    if (compactor->lineWidth > 0) {
+        *out += "\r\n";
+    }
     compactor->lineWidth = 0;
 }

@@ -13,8 +13,16 @@ enum class DwItemStyle { Masm, Gas };
 struct DwSyntaxShape {
     const char* name;         // as --syntax takes it
     const char* dataLine;     // the first line, which opens the data section
-    const char* alignLine;
+    const char* alignLine;    // with the alignment of 4, the one the notation had first
+    // The align line for any alignment: alignStart, the number of bytes, alignEnd.
+    const char* alignStart;
+    const char* alignEnd;
     const char* labelEnd;     // what follows the label on its line
+    // What follows the label on its line when no word follows it at all: the label must still
+    // stand for the address where its words would be.
+    const char* bareLabelEnd;
+    // What follows a table entry's name on its first word line, before the word keyword.
+    const char* entryNameEnd;
     const char* wordKeyword;  // with its space: what opens each word line
     // What opens a compact word line, or null when the syntax has no compact form of its own;
     // a compact string of quoted characters stands between compactOpen and compactClose.
@@ -29,23 +37,25 @@ struct DwSyntaxShape {
     const char* lengthStart;
     const char* lengthMiddle;
     const char* codeLine;     // the way back to code
+    const char* comment;      // what opens a comment to the end of the line
     DwItemStyle itemStyle;
 };
 
 // FASM's sections belong to its PE and COFF formats: its rows are the idiom of a Windows program.
 inline constexpr DwSyntaxShape kDwSyntaxShapes[] = {
     // MASM, JWasm, UASM, Pelles' assembler.
-    {"masm", ".data", "align 4", " \\", "dw ", nullptr, nullptr, nullptr, '"', 0, "", " equ ", ".code",
-     DwItemStyle::Masm},
+    // A label with nothing after it needs LABEL in MASM, where "NAME:" is a code label.
+    {"masm", ".data", "align 4", "align ", "", " \\", " label word", " ", "dw ", nullptr, nullptr, nullptr, '"', 0, "",
+     " equ ", ".code", ";", DwItemStyle::Masm},
     // NASM and YASM.
-    {"nasm", "section .data", "align 4, db 0", ":", "dw ", "dw ", "__utf16__(\"", "\")", '"', 0, "", " equ ",
-     "section .text", DwItemStyle::Masm},
-    {"fasm", "section '.data' data readable writeable", "align 4", ":", "dw ", "du ", "\"", "\"", '"', 0, "", " = ",
-     "section '.text' code readable executable", DwItemStyle::Masm},
+    {"nasm", "section .data", "align 4, db 0", "align ", ", db 0", ":", ":", ": ", "dw ", "dw ", "__utf16__(\"",
+     "\")", '"', 0, "", " equ ", "section .text", ";", DwItemStyle::Masm},
+    {"fasm", "section '.data' data readable writeable", "align 4", "align ", "", ":", ":", ": ", "dw ", "du ", "\"",
+     "\"", '"', 0, "", " = ", "section '.text' code readable executable", ";", DwItemStyle::Masm},
     // GNU as takes "H" in .short as 0 without a word, hence the single quotes; it would read '\'
     // as an escape.
-    {"gas", ".data", ".balign 4", ":", ".short ", nullptr, nullptr, nullptr, '\'', '\\', ".set ", ", ", ".text",
-     DwItemStyle::Gas},
+    {"gas", ".data", ".balign 4", ".balign ", "", ":", ":", ": ", ".short ", nullptr, nullptr, nullptr, '\'', '\\',
+     ".set ", ", ", ".text", "#", DwItemStyle::Gas},
 };
 
 constexpr const DwSyntaxShape& ShapeOf(DwSyntax syntax)
@@ -86,9 +96,28 @@ constexpr bool EveryRowWritesItsStyle()
     return true;
 }
 
+// Whether a row's align line is its align pieces around the number 4.
+constexpr bool AlignLineIsOfFour(const DwSyntaxShape& shape)
+{
+    const size_t start = std::char_traits<char>::length(shape.alignStart);
+    return std::char_traits<char>::compare(shape.alignLine, shape.alignStart, start) == 0 &&
+           shape.alignLine[start] == '4' && SameText(shape.alignLine + start + 1, shape.alignEnd);
+}
+
+constexpr bool EveryAlignLineIsOfFour()
+{
+    for (const DwSyntaxShape& shape : kDwSyntaxShapes) {
+        if (!AlignLineIsOfFour(shape)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 static_assert(sizeof kDwSyntaxShapes / sizeof kDwSyntaxShapes[0] == static_cast<size_t>(DwSyntax::Gas) + 1,
               "a row for every syntax, in the order of DwSyntax");
 static_assert(EveryRowWritesItsStyle(), "a syntax's items are those of its item style");
+static_assert(EveryAlignLineIsOfFour(), "a syntax's align line is its align pieces around 4");
 
 // The longest first line: the most characters that tell a converted text.
 constexpr size_t LongestDataLine()

@@ -106,18 +106,3 @@ std::string ConvertUtf16ToDwNotation(const std::u16string& units)
     out.resize(length);
     return out;
 }
-
-std::string ConvertUtf16ToDwNotation(const std::u16string& units, DwSyntax syntax)
-{
-    if (syntax == DwSyntax::Masm) {
-        return ConvertUtf16ToDwNotation(units);
-    }
-    // NASM and FASM take MASM's word lines as they are; GNU as's come in its own item style.
-    const DwItemStyle style = ItemStyleOfDwSyntax(syntax);
-    std::string items(MeasureUtf16DwItems(units.data(), units.size(), 0, style) + kDwWriteSlack, '\0');
-    int itemsOnLine = 0;
-    items.resize(static_cast<size_t>(WriteUtf16DwItems(units.data(), units.size(), &itemsOnLine, &items[0], style) -
-                                     items.data()));
-    return MakeDwLabelLines(syntax, kDwPlaceholderLabel) + DwWordKeyword(syntax, false) + items + "0,0\r\n" +
-           MakeDwClosingLines(syntax, std::string(), 0);
-}

@@ -13,10 +13,8 @@
 #include "core/dw_items.h"
 #include "core/dw_syntax.h"
 
-// The whole notation with the placeholder label.
+// The whole MASM notation with the placeholder label; dw_writer.h writes every other form.
 std::string ConvertUtf16ToDwNotation(const std::u16string& units);
-// The same words in the plain form of `syntax`: for MASM, the notation above byte for byte.
-std::string ConvertUtf16ToDwNotation(const std::u16string& units, DwSyntax syntax);
 
 // itemsOnLine is the number of items already on the current word line (0 to 23).
 size_t MeasureUtf16DwItems(const char16_t* units, size_t count, int itemsOnLine,

@@ -11,7 +11,7 @@
 #include "app/base/progress.h"
 #include "app/base/settings.h"
 #include "app/commands/file_commands.h"
-#include "core/utf16_dw.h"
+#include "core/dw_writer.h"
 #include "resources/resource.h"
 
 namespace {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/dw_notation.h"
+#include "core/dw_writer.h"
+#include "core/utf8_text.h"
 #include "tessivar_version.h"
 #include "tests/cli/cli_run.h"
 #include "tests/core/dw_test_support.h"
@@ -109,6 +111,11 @@ TEST_F(CliTest, RefusesWithOneLineAndTheRightStatus)
         {"option without value", "-o", "x", 2, "needs a value"},
         {"two inputs", "a b", "x", 2, "more than one input"},
         {"decode with a label", "--decode --label x", "x", 2, "--decode"},
+        {"an empty line in a list", "--list", "Text\r\n*.txt\r\n\r\n*.*\r\n", 1, "line 3 is empty"},
+        {"a NUL in a list", "--list --from bytes", std::string("a\nb\0", 4), 1, "line 2 holds a NUL"},
+        {"a list with zeros", "--list --zeros 1", "x", 2, "it takes no --zeros"},
+        {"zeros out of range", "--zeros 3", "x", 2, "for --zeros"},
+        {"an alignment that is no power of two", "--align 3", "x", 2, "for --align"},
     };
     for (const Refusal& refusal : refusals) {
         const CliResult result = RunCli(folder, refusal.args, refusal.input);
@@ -185,6 +192,108 @@ TEST_F(CliTest, ForceConvertsATextThatLooksConverted)
     EXPECT_EQ(result.out, ConvertBytesToDwNotation(".data"));
 }
 
+// A list's notation as the writer makes it of the whole text at once.
+std::string WholeList(const std::u16string& units)
+{
+    DwWriter writer;
+    StartDwWriter(&writer, DwOptions());
+    std::string out;
+    if (!WriteDwListUnits(&writer, units.data(), units.size(), &out)) {
+        return "refused: " + writer.error;
+    }
+    FinishDwList(&writer, &out);
+    return out;
+}
+
+// Lines with every line end, and a CR LF whose CR is unit `at` - 1: where the converter's first
+// piece of 256 KiB ends, when each unit is one byte (at = 1 << 18) or two (at = 1 << 17).
+std::u16string LinesAcross(size_t at, const std::u16string& after)
+{
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    std::string text;
+    for (size_t i = 0; text.size() + 200 < at; ++i) {
+        text += "line " + std::to_string(i) + ends[i % 3];
+    }
+    text += std::string(at - 1 - text.size(), 'y') + "\r\n";
+    return std::u16string(text.begin(), text.end()) + after;
+}
+
+// The units in the encoding --from names: "utf-16le", "utf-16be", "utf-8", or one byte a unit.
+std::string Encoded(const std::u16string& units, const std::string& encoding)
+{
+    std::string bytes;
+    if (encoding == "utf-8") {
+        EncodeUtf8Text(units.data(), units.size(), &bytes);
+        return bytes;
+    }
+    for (char16_t unit : units) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        if (encoding == "utf-16le") {
+            bytes += {low, high};
+        } else if (encoding == "utf-16be") {
+            bytes += {high, low};
+        } else {
+            bytes += low;
+        }
+    }
+    return bytes;
+}
+
+// Where two long notations part, and what each holds there.
+std::string Difference(const std::string& got, const std::string& expected)
+{
+    size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at]) {
+        ++at;
+    }
+    const size_t from = at > 100 ? at - 100 : 0;
+    return "they part at byte " + std::to_string(at) + " of " + std::to_string(got.size()) + " (expected " +
+           std::to_string(expected.size()) + ")\ngot:\n" + got.substr(from, 200) + "\nexpected:\n" +
+           expected.substr(from, 200);
+}
+
+// Every encoding's line ends split the list, wherever the pieces the converter reads end; an empty
+// line is refused with the same number as when the whole text is split at once.
+TEST_F(CliTest, ListSplitsTheTextAtItsLineEndsInEveryEncoding)
+{
+    const std::u16string latin = LinesAcross(1 << 18, u"caf\u00e9\rna\u00efve\n\u00ff\r\n");
+    const std::u16string wide = LinesAcross(1 << 17, u"\u041f\u0440\u0438\r\U0001F600\nx\r\n");
+    const std::u16string ascii = LinesAcross(1 << 18, u"a\rb\nc");
+    struct Row {
+        std::string args;
+        std::u16string units;
+        std::string encoding;
+        std::string mark;  // a byte order mark before the text
+    };
+    const std::vector<Row> rows = {
+        {"--from bytes", latin, "", ""},
+        {"--from latin1", latin, "", ""},
+        {"--from cp1252", latin, "", ""},
+        {"", ascii, "", ""},
+        {"--from utf-8", LinesAcross(1 << 18, u"\u041f\u0440\u0438\r\U0001F600\nx"), "utf-8", ""},
+        {"--from utf-16le", wide, "utf-16le", ""},
+        {"--from utf-16be", wide, "utf-16be", ""},
+        {"", wide, "utf-16le", "\xFF\xFE"},
+    };
+    for (const Row& row : rows) {
+        const CliResult listed = RunCli(folder, "--list " + row.args, row.mark + Encoded(row.units, row.encoding));
+        EXPECT_EQ(listed.status, 0) << row.args << ": " << listed.err;
+        const std::string expected = WholeList(row.units);
+        EXPECT_TRUE(listed.out == expected) << row.args << ": " << listed.err << Difference(listed.out, expected);
+
+        const std::u16string emptyLine = row.units + u"\n\nz";
+        WriteFileBytes(folder + "/out.asm", "old");
+        const CliResult refused = RunCli(folder, "--list -o '" + folder + "/out.asm' " + row.args,
+                                         row.mark + Encoded(emptyLine, row.encoding));
+        EXPECT_EQ(refused.status, 1) << row.args << ": " << refused.err;
+        EXPECT_EQ(ReadFileBytes(folder + "/out.asm"), "old") << row.args;
+        const std::string refusal = WholeList(emptyLine).substr(std::string("refused: ").size());
+        EXPECT_NE(refused.err.find(refusal), std::string::npos) << row.args << ": " << refused.err << "\nnot "
+                                                                << refusal;
+    }
+}
+
 TEST_F(CliTest, OutputFileIsWrittenWhole)
 {
     const std::string out = folder + "/out.asm";
@@ -208,6 +317,8 @@ TEST_F(CliTest, FailedRunLeavesTheOldOutputAlone)
         {"--from utf-8", lateBadUtf8},
         {"--decode", ConvertBytesToDwNotation(std::string(2 << 20, 'b')) + "junk\r\n"},
         {"'" + folder + "/missing.txt'", ""},
+        {"--list", "a\r\n\r\nb"},
+        {"--list", std::string(3 << 20, 'c') + "\n\n"},
     };
     for (const auto& run : runs) {
         WriteFileBytes(out, old);
@@ -267,7 +378,7 @@ TEST_F(CliTest, ManualPageAgreesWithHelp)
             EXPECT_NE(manual.find(word), std::string::npos) << word;
         }
     }
-    EXPECT_EQ(options, 14);
+    EXPECT_EQ(options, 17);
     for (const char* status : {".B 0", ".B 1", ".B 2"}) {
         EXPECT_NE(manual.find(status), std::string::npos) << status;
     }

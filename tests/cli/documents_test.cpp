@@ -192,6 +192,7 @@ void PrepareExampleFolder(const std::string& folder, const std::string& data)
     WriteFileBytes(folder + "/notes.txt", kNotes);
     WriteFileBytes(folder + "/strings.txt", kStrings);
     WriteFileBytes(folder + "/letter.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n");  // Привет in code page 1251
+    WriteFileBytes(folder + "/filter.txt", "Text files\r\n*.txt\r\nAll files\r\n*.*\r\n");
     WriteFileBytes(folder + "/data.bin", data);
     WriteFileBytes(folder + "/FILE", data);
     WriteFileBytes(folder + "/notes.asm", RunCli(folder, "", kNotes).out);
@@ -236,6 +237,10 @@ TEST_F(DocumentsTest, EveryCommandExampleGivesWhatTheDocumentsSay)
         {"--syntax nasm --compact --label msg --length msg_len notes.txt",
          [&](const std::string&, const CliResult& ran, const std::string& readme) {
              EXPECT_EQ(ran.out, BlockAfter(readme, "`Hello, world!` and a line end become:"));
+         }},
+        {"--list --label filter filter.txt",
+         [&](const std::string&, const CliResult& ran, const std::string& readme) {
+             EXPECT_EQ(ran.out, BlockAfter(readme, "`tessivar-cli --list --label filter filter.txt` writes:"));
          }},
         {"| tessivar-cli --decode --to bytes > copy.bin",
          [&](const std::string& f, const CliResult&, const std::string&) {
@@ -311,7 +316,7 @@ TEST_F(DocumentsTest, ReadmeNamesEveryOptionOfHelp)
                 << word;
         }
     }
-    EXPECT_EQ(options, 14);
+    EXPECT_EQ(options, 17);
 }
 
 }  // namespace

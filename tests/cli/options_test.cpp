@@ -66,6 +66,21 @@ TEST(OptionsTest, ReadsOrRefusesEachCommandLine)
         {{"--label", "msg", "--length", "msg"}, kExitTrouble, "--length names the label", "-", "-", "msg"},
         {{"--decode", "--compact"}, kExitTrouble, "--decode takes none of", "-", "-", kPlaceholder},
         {{"--decode", "--length", "n"}, kExitTrouble, "--decode takes none of", "-", "-", kPlaceholder},
+        {{"--zeros", "0", "--align", "16"}, kExitDone, "", "-", "-", kPlaceholder},
+        {{"--zeros=1", "--align=1", "--list"}, kExitTrouble, "it takes no --zeros", "-", "-", kPlaceholder},
+        {{"--list", "--align", "8"}, kExitDone, "", "-", "-", kPlaceholder},
+        {{"--zeros", "3"}, kExitTrouble, "invalid value \"3\" for --zeros (0, 1 or 2)", "-", "-", kPlaceholder},
+        {{"--zeros", "-1"}, kExitTrouble, "invalid value \"-1\" for --zeros", "-", "-", kPlaceholder},
+        {{"--zeros", "01"}, kExitTrouble, "invalid value \"01\" for --zeros", "-", "-", kPlaceholder},
+        {{"--zeros"}, kExitTrouble, "option --zeros needs a value", "-", "-", kPlaceholder},
+        {{"--align", "3"}, kExitTrouble, "invalid value \"3\" for --align (1, 2, 4, 8 or 16)", "-", "-",
+         kPlaceholder},
+        {{"--align", "32"}, kExitTrouble, "invalid value \"32\" for --align", "-", "-", kPlaceholder},
+        {{"--align", "0"}, kExitTrouble, "invalid value \"0\" for --align", "-", "-", kPlaceholder},
+        {{"--align="}, kExitTrouble, "invalid value \"\" for --align", "-", "-", kPlaceholder},
+        {{"--decode", "--zeros", "2"}, kExitTrouble, "--decode takes none of", "-", "-", kPlaceholder},
+        {{"--decode", "--align", "4"}, kExitTrouble, "--decode takes none of", "-", "-", kPlaceholder},
+        {{"--decode", "--list"}, kExitTrouble, "--decode takes none of", "-", "-", kPlaceholder},
     };
     for (const OptionsCase& c : cases) {
         std::string line;
@@ -112,8 +127,27 @@ TEST(OptionsTest, ReadsFlagsAndTheEncodings)
     EXPECT_EQ(gas.lengthName, "n");
     EXPECT_EQ(gas.syntax, DwSyntax::Gas);
 
+    Options shaped;
+    ASSERT_EQ(ParseArguments({"tessivar-cli", "--zeros", "0", "--align=16", "--label", "m", "--compact"}, &shaped,
+                             &message),
+              kExitDone)
+        << message;
+    EXPECT_FALSE(shaped.list);
+    const DwOptions dw = DwOptionsOf(shaped);
+    EXPECT_EQ(dw.zeros, 0);
+    EXPECT_EQ(dw.align, 16);
+    EXPECT_EQ(dw.label, "m");
+    EXPECT_TRUE(dw.compact);
+    Options list;
+    ASSERT_EQ(ParseArguments({"tessivar-cli", "--list", "--align", "2"}, &list, &message), kExitDone) << message;
+    EXPECT_TRUE(list.list);
+    EXPECT_EQ(DwOptionsOf(list).align, 2);
+
     Options defaults;
     ASSERT_EQ(ParseArguments({"tessivar-cli"}, &defaults, &message), kExitDone) << message;
+    EXPECT_EQ(defaults.zeros, 2);
+    EXPECT_EQ(defaults.align, 4);
+    EXPECT_FALSE(defaults.list);
     EXPECT_EQ(defaults.syntax, DwSyntax::Masm);
     EXPECT_FALSE(defaults.compact || defaults.hasLength);
     EXPECT_EQ(defaults.from.kind, SourceKind::Decoder);

@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/label_rules.h"
-#include "cli/reserved_words.h"
 #include "core/dw_syntax.h"
+#include "core/dw_writer.h"
+#include "core/label_rules.h"
+#include "core/reserved_words.h"
 #include "core/utf16_dw.h"
 #include "core/utf8_text.h"
 #include "tests/cli/cli_run.h"
@@ -122,19 +123,27 @@ Assembled AssembleFlat(const std::string& folder, const std::string& assembler, 
     return result;
 }
 
-Assembled AssembleWithGas(const std::string& folder, const std::string& notation,
-                          const std::string& code = ".long textlen\r\n")
+// An object file's .data and .text, each from its own start whatever alignment it takes.
+Assembled AssembleObject(const std::string& folder, const std::string& assembler, const std::string& notation,
+                         const std::string& code)
 {
     WriteFileBytes(folder + "/in.s", notation + code);
     const std::string object = "'" + folder + "/out.o'";
-    Assembled result = RunAssembler(folder, "as -o " + object + " '" + folder + "/in.s' && objcopy -O binary -j .data " +
-                                                object + " '" + folder + "/data.bin' && objcopy -O binary -j .text " +
-                                                object + " '" + folder + "/code.bin'");
+    Assembled result = RunAssembler(folder, assembler + " -o " + object + " '" + folder +
+                                                "/in.s' && objcopy -O binary -j .data " + object + " '" + folder +
+                                                "/data.bin' && objcopy -O binary -j .text " + object + " '" + folder +
+                                                "/code.bin'");
     if (result.failure.empty()) {
         result.data = ReadFileBytes(folder + "/data.bin");
         result.code = ReadFileBytes(folder + "/code.bin");
     }
     return result;
+}
+
+Assembled AssembleWithGas(const std::string& folder, const std::string& notation,
+                          const std::string& code = ".long textlen\r\n")
+{
+    return AssembleObject(folder, "as", notation, code);
 }
 
 // Debian's fasm is a 32-bit Linux program: it runs under the emulator that setup-wine32.sh unpacks.
@@ -269,6 +278,106 @@ TEST_F(SyntaxAssembleTest, EveryAssemblerMakesTheTextsWordsAndLength)
     SkipOrFailWithoutFasm(emulatorFolder);
 }
 
+// A form of the notation: the command line's options, the text, and the words and the length the
+// assembler must make of them.
+struct Form {
+    std::string name;
+    std::string args;
+    std::u16string text;
+    std::u16string words;
+    uint32_t length;
+};
+
+std::vector<Form> Forms()
+{
+    const std::u16string text = u"Hi, \"you\"\t\\ \u041f\u0440\u0438\u0432\u0435\u0442 \U0001F600 ' 0123456789 x";
+    std::vector<Form> forms;
+    for (int zeros : {0, 1, 2}) {
+        const std::string args = " --zeros " + std::to_string(zeros);
+        const std::u16string closing(static_cast<size_t>(zeros), u'\0');
+        forms.push_back({std::to_string(zeros) + " zeros", args, text, text + closing,
+                         static_cast<uint32_t>(text.size())});
+        forms.push_back({std::to_string(zeros) + " zeros, no text", args + " --force", u"", closing, 0});
+    }
+    // A file dialog's filter; the last line without its line end.
+    std::u16string filter;
+    std::u16string filterWords;
+    for (const std::u16string line : {u"Text files (*.txt)", u"*.txt", u"\u0412\u0441\u0435 \"files\"", u"*.*"}) {
+        filter += (filter.empty() ? u"" : u"\r\n") + line;
+        filterWords += line + std::u16string(1, u'\0');
+    }
+    filterWords += std::u16string(1, u'\0');
+    forms.push_back({"a list", " --list", filter, filterWords, static_cast<uint32_t>(filterWords.size())});
+    forms.push_back({"a list of a line of 24 and a line end", " --list", std::u16string(24, u'L') + u"\n",
+                     std::u16string(24, u'L') + std::u16string(2, u'\0'), 26});
+    forms.push_back({"an empty list", " --list --force", u"", std::u16string(1, u'\0'), 1});
+    return forms;
+}
+
+// One byte before the notation's align line, at the label "start", so that the assembler itself
+// gives the label's distance from it; after the length symbol's value, that distance goes into the
+// code section too.
+std::string AfterOneByte(const std::string& notation, const std::string& syntax)
+{
+    const size_t firstLine = notation.find("\r\n") + 2;
+    return notation.substr(0, firstLine) + (syntax == "gas" ? "start: .byte 1\r\n" : "start: db 1\r\n") +
+           notation.substr(firstLine);
+}
+
+// Every form in every syntax, plain and compact, at every alignment: the words where the label
+// stands, and the length symbol's value, as the assemblers make them.
+TEST_F(SyntaxAssembleTest, EveryFormAssemblesToItsWordsAtItsAlignment)
+{
+    const std::string emulatorFolder = FindEmulatorFolder();
+    const bool fasmRuns = !emulatorFolder.empty() && FileExists("/usr/bin/fasm");
+    struct Row {
+        const char* syntax;
+        const char* assembler;
+        bool compact;
+    };
+    const Row rows[] = {
+        {"nasm", "nasm", false}, {"nasm", "nasm", true}, {"nasm", "yasm", false}, {"fasm", "fasm", false},
+        {"fasm", "fasm", true},  {"gas", "as", false},   {"gas", "as", true},
+    };
+    const int alignments[] = {1, 2, 4, 8, 16};
+    const std::vector<Form> forms = Forms();
+    for (const Row& row : rows) {
+        if (std::string(row.assembler) == "fasm" && !fasmRuns) {
+            continue;
+        }
+        // Each form at another alignment, so that every assembler meets every alignment.
+        for (size_t i = 0; i < forms.size(); ++i) {
+            const Form& form = forms[i];
+            const int align = alignments[i % 5];
+            const std::string args = "--from utf-16le --label text --length textlen --syntax " +
+                                     std::string(row.syntax) + (row.compact ? " --compact" : "") + " --align " +
+                                     std::to_string(align) + form.args;
+            const CliResult converted = RunCli(folder, args, Utf16Le(form.text));
+            const std::string what = form.name + ", " + row.assembler + (row.compact ? " compact" : "") + ", " +
+                                     args + "\nnotation:\n" + converted.out + converted.err;
+            ASSERT_EQ(converted.status, 0) << what;
+            const std::string source = AfterOneByte(converted.out, row.syntax);
+            Assembled assembled;
+            if (std::string(row.assembler) == "as") {
+                assembled = AssembleWithGas(folder, source, ".long textlen\r\n.long text - start\r\n");
+            } else if (std::string(row.assembler) == "fasm") {
+                assembled = AssembleWithFasm(folder, emulatorFolder, source, "dd textlen\r\ndd text - start\r\n");
+            } else {
+                // An object rather than a flat binary, whose .data would start at the alignment.
+                assembled = AssembleObject(folder, std::string(row.assembler) + " -f elf32", source,
+                                           "dd textlen\r\ndd text - start\r\n");
+            }
+            ASSERT_EQ(assembled.failure, "") << what;
+            const size_t at = align == 1 ? 1 : static_cast<size_t>(align);
+            EXPECT_EQ(assembled.code, LittleEndian32(form.length) + LittleEndian32(static_cast<uint32_t>(at))) << what;
+            EXPECT_EQ(assembled.data.substr(0, 1), "\x01") << what;
+            const std::string words = assembled.data.size() >= at ? assembled.data.substr(at) : "(too short)";
+            EXPECT_EQ(words, Utf16Le(form.words)) << what;
+        }
+    }
+    SkipOrFailWithoutFasm(emulatorFolder);
+}
+
 std::vector<Assembled> AssembleInEvery(const std::string& folder, const std::string& syntax,
                                        const std::string& emulatorFolder, const std::string& notation)
 {
@@ -322,16 +431,54 @@ TEST_F(SyntaxAssembleTest, DecodeReadsEveryPlainForm)
     }
 }
 
-// The Windows program's Convert writes the plain form of the syntax chosen in its menu through the
-// whole-text converter: byte for byte what the command-line converter writes.
+// Options as the command line gives them and as the program hands them to the converter.
+struct OptionsRow {
+    std::string args;
+    DwOptions options;
+};
+
+std::vector<OptionsRow> OptionRows()
+{
+    std::vector<OptionsRow> rows;
+    for (DwSyntax syntax : {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas}) {
+        const std::string name = std::string(" --syntax ") + NameOfDwSyntax(syntax);
+        DwOptions options;
+        options.syntax = syntax;
+        rows.push_back({name, options});
+        options.label = "text";
+        options.lengthName = "textlen";
+        rows.push_back({name + " --label text --length textlen", options});
+        options.compact = true;
+        options.zeros = 0;
+        options.align = 16;
+        rows.push_back({name + " --label text --length textlen --compact --zeros 0 --align 16", options});
+        options = DwOptions();
+        options.syntax = syntax;
+        options.zeros = 1;
+        options.align = 1;
+        options.lengthName = "n";
+        rows.push_back({name + " --zeros 1 --align 1 --length n", options});
+        options.compact = true;
+        options.zeros = 0;
+        options.align = 8;
+        rows.push_back({name + " --zeros 0 --align 8 --length n --compact", options});
+    }
+    return rows;
+}
+
+// The Windows program's Convert writes through the whole-text converter with the options of its
+// dialog: byte for byte what the command-line converter writes with the same options, for every
+// text (one over two of the pieces the command line reads among them) and every row.
 TEST_F(SyntaxAssembleTest, TheProgramsConverterWritesWhatTheCommandLineWrites)
 {
-    for (const TextCase& text : Texts()) {
-        for (DwSyntax syntax : {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas}) {
-            const CliResult cli =
-                RunCli(folder, std::string("--from utf-16le --syntax ") + NameOfDwSyntax(syntax), Utf16Le(text.units));
-            ASSERT_EQ(cli.status, 0) << text.name << ", " << NameOfDwSyntax(syntax) << ": " << cli.err;
-            const std::string converted = ConvertUtf16ToDwNotation(text.units, syntax);
+    std::vector<TextCase> texts = Texts();
+    texts.push_back({"an empty text", u""});
+    const std::vector<OptionsRow> rows = OptionRows();
+    for (const TextCase& text : texts) {
+        for (const OptionsRow& row : rows) {
+            const CliResult cli = RunCli(folder, "--force --from utf-16le" + row.args, Utf16Le(text.units));
+            ASSERT_EQ(cli.status, 0) << text.name << "," << row.args << ": " << cli.err;
+            const std::string converted = ConvertUtf16ToDwNotation(text.units, row.options);
             if (converted == cli.out) {
                 continue;
             }
@@ -340,10 +487,9 @@ TEST_F(SyntaxAssembleTest, TheProgramsConverterWritesWhatTheCommandLineWrites)
                 ++at;
             }
             const size_t from = at > 200 ? at - 200 : 0;
-            ADD_FAILURE() << text.name << ", " << NameOfDwSyntax(syntax) << ": the first difference is at byte " << at
-                          << " of " << converted.size() << " (the command line's: " << cli.out.size()
-                          << ")\nthe program's:\n" << converted.substr(from, 400) << "\nthe command line's:\n"
-                          << cli.out.substr(from, 400);
+            ADD_FAILURE() << text.name << "," << row.args << ": the first difference is at byte " << at << " of "
+                          << converted.size() << " (the command line's: " << cli.out.size() << ")\nthe program's:\n"
+                          << converted.substr(from, 400) << "\nthe command line's:\n" << cli.out.substr(from, 400);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/dw_notation.h"
+#include "core/dw_writer.h"
 #include "core/text_dw.h"
 #include "core/utf16_dw.h"
 #include "core/utf8_text.h"

@@ -18,6 +18,9 @@ std::string CheckTextDecode(const uint8_t* bytes, size_t size);
 std::string CheckLineWriters(const uint8_t* bytes, size_t size);
 // Options and labels: no crash, and no label accepted that the assembler's rules refuse.
 std::string CheckOptions(const uint8_t* bytes, size_t size);
+// Lists: in blocks as whole; an empty line or a NUL refused with its number; otherwise each line's
+// words and a zero on word lines of their own, one more zero, and the length of all of them.
+std::string CheckDwList(const uint8_t* bytes, size_t size);
 // A string table's lines read in blocks give what they give whole, refusals name the line, and
 // texts written with their escapes read back to the same units.
 std::string CheckTableLines(const uint8_t* bytes, size_t size);
@@ -31,5 +34,6 @@ inline const FuzzTarget kFuzzTargets[] = {
     {"text_decode", CheckTextDecode},
     {"line_writers", CheckLineWriters},
     {"options", CheckOptions},
+    {"dw_list", CheckDwList},
     {"table_lines", CheckTableLines},
 };

@@ -14,6 +14,7 @@
 #include "app/base/editor.h"
 #include "app/commands/file_commands.h"
 #include "core/dw_notation.h"
+#include "core/dw_writer.h"
 #include "core/utf16_dw.h"
 #include "resources/resource.h"
 #include "tests/support/running_app.h"

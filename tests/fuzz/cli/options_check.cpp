@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "cli/exit_status.h"
-#include "cli/label_rules.h"
 #include "cli/options.h"
 #include "cli/output_paths.h"
-#include "cli/reserved_words.h"
+#include "core/label_rules.h"
+#include "core/reserved_words.h"
 #include "tests/fuzz/fuzz_checks.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// What --label and --length accept: a name the chosen assembler takes as a symbol of its own.
+// What a label or a length symbol may be called (--label and --length, the program's Options): a
+// name the chosen assembler takes as a symbol of its own.
 #include <cstddef>
 #include <string>
 

@@ -1,5 +1,5 @@
 // What --label accepts, in-process: one row per label.
-#include "cli/label_rules.h"
+#include "core/label_rules.h"
 
 #include <gtest/gtest.h>
 

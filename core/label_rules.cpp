@@ -1,6 +1,6 @@
-#include "cli/label_rules.h"
+#include "core/label_rules.h"
 
-#include "cli/reserved_words.h"
+#include "core/reserved_words.h"
 
 namespace {
 
