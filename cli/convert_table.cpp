@@ -91,6 +91,12 @@ int WriteOut(Table* table, Output* output)
     return status;
 }
 
+// Entries are small: their lines gather into pieces of a chunk's size before they go out.
+int WriteOutWhenFull(Table* table, Output* output)
+{
+    return table->out.size() >= kChunkSize ? WriteOut(table, output) : kExitDone;
+}
+
 int BeginEntry(Table* table, Output* output)
 {
     const std::string name = table->reader.name;
@@ -128,18 +134,15 @@ int WriteEntryText(Table* table, Output* output)
     table->text.clear();
     const size_t length = static_cast<size_t>(end - items);
     const size_t kept = TakeDwItems(&table->writer, items, length, &table->out);
-    int status = WriteOut(table, output);
-    if (status == kExitDone) {
-        status = WriteOutput(output, items, kept);
-    }
-    return status;
+    table->out.append(items, kept);
+    return WriteOutWhenFull(table, output);
 }
 
 int EndEntry(Table* table, Output* output)
 {
     FinishDwWriter(&table->writer, &table->out);
     table->inEntry = false;
-    return WriteOut(table, output);
+    return WriteOutWhenFull(table, output);
 }
 
 int TakeStop(Table* table, DwTableStop stop, Output* output)
@@ -187,7 +190,7 @@ int FinishTable(Table* table, TextSource* source, Output* output)
         return Refuse(*output, "no entry in the table " + table->inputName +
                                    ": every line is blank or a comment; --force writes the table anyway");
     }
-    table->out = MakeDwTableEnd(table->options->syntax);
+    table->out += MakeDwTableEnd(table->options->syntax);
     return WriteOut(table, output);
 }
 
@@ -225,7 +228,6 @@ int ConvertTableStream(const Options& options, Input* input, Output* output)
     if (status == kExitDone) {
         HoldOutputToEnd(output);
         table.out = MakeDwTableStart(options.syntax);
-        status = WriteOut(&table, output);
     }
     while (status == kExitDone && length > 0) {
         bool ended = length < kChunkSize;
