@@ -61,7 +61,13 @@ void WriteStringUnits(DwWriter* writer, const char16_t* units, size_t count, std
         }
         writer->itemsOnLine = 0;
     }
-    writer->items.resize(MeasureUtf16DwItems(units, count, writer->itemsOnLine, writer->style) + kDwWriteSlack);
+    // Room for the most the items can take (six bytes each, a line break's more every 24), grown
+    // only when a longer run comes: measuring every line would cost as much as writing it.
+    const size_t room = 6 * count + (DwLineBreakLength(writer->style) - 1) * (count / kDwItemsPerLine + 1) +
+                        kDwWriteSlack;
+    if (writer->items.size() < room) {
+        writer->items.resize(room);
+    }
     char* items = &writer->items[0];
     const size_t length =
         static_cast<size_t>(WriteUtf16DwItems(units, count, &writer->itemsOnLine, items, writer->style) - items);

@@ -49,6 +49,11 @@ from converted.txt; same "refused: already converted"
 from converted.txt; same "forced" --force
 : > stdin;          same "refused: empty input"
 from utf8.txt;      same "refused: bad label" --label 9lives
+from utf8.txt;      same "no closing zero, 16-byte alignment, compact" --zeros 0 --align 16 --syntax nasm --compact
+printf 'Text files\r\n*.txt\nAll\r*.*\r\n' > stdin
+same "a list with its length" --list --length n --syntax gas
+printf 'Text files\r\n\r\n*.*' > stdin
+same "refused: an empty line in a list" --list
 
 # A named input and -o: the exe sees the folder through Wine's Z: drive.
 printf 'old output, longer than the new one: %0200d' 0 > windows.asm

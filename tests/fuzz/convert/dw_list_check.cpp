@@ -97,8 +97,9 @@ bool ReadItems(const std::string& items, char comment, std::u16string* words, st
         size_t end = i;
         if (items[i] == '"' || items[i] == '\'') {
             end = items.find(items[i], i + 2) + 1;
-        } else if (items.compare(i, 10, "__utf16__(") == 0) {
-            end = items.find("\")", i) + 2;
+        } else if (items.compare(i, 11, "__utf16__(\"") == 0) {
+            // The string may begin with ")".
+            end = items.find("\")", i + 11) + 2;
         } else {
             end = items.find_first_of(", ", i);
         }
