@@ -18,7 +18,7 @@ constexpr size_t kChunkSize = 1 << 18;
 
 // What the table has declared so far, name by name: its entries and their lengths. MASM takes
 // names in any letter case as the same by default, so there they are kept in lower case. Memory
-// grows with the names, about 100 bytes each.
+// grows with the names, about 130 bytes each.
 struct Declared {
     std::string name;   // as its line gives it
     std::string entry;  // the entry whose length it is, or empty for an entry's own name
