@@ -82,6 +82,26 @@ for syntax in masm nasm fasm gas; do
   eval "took=\$best_$syntax"
   echo "--syntax $syntax: ${took}s ($(echo "scale=0; 64 / $took" | bc) MiB/s), speed against masm $(echo "scale=2; $best_masm / $took" | bc)"
 done
+echo "== --table of 100,000 names against the same file converted as one text"
+echo "(processor time, the best of 5 runs of each taken in turn; to /dev/null the table's output waits"
+echo "in a scratch file until the input has ended, to a file it goes to the temporary file as usual)"
+head -n 100000 "$work/text.txt" | tr -d '\r' | sed 's/\\/\\\\/g' | awk '{ print "s" NR "=" $0 }' > "$work/table.txt"
+best_text=999; best_table=999; best_text_file=999; best_table_file=999
+for round in 1 2 3 4 5; do
+  for kind in text table; do
+    option=""; [ $kind = table ] && option=--table
+    took=$(cpu_seconds "$cli" $option "$work/table.txt")
+    eval "best=\$best_$kind"
+    [ "$(echo "$took < $best" | bc)" = 1 ] && eval "best_$kind=$took"
+    took=$(cpu_seconds "$cli" $option -o "$work/table.asm" "$work/table.txt")
+    eval "best=\$best_${kind}_file"
+    [ "$(echo "$took < $best" | bc)" = 1 ] && eval "best_${kind}_file=$took"
+  done
+done
+size=$(wc -c < "$work/table.txt")
+echo "$size bytes: one text ${best_text}s, the table ${best_table}s to /dev/null;" \
+  "one text ${best_text_file}s, the table ${best_table_file}s to a file"
+/usr/bin/time -f "tessivar-cli --table peak resident memory: %M KiB (100,000 names)" "$cli" --table "$work/table.txt" >/dev/null
 /usr/bin/time -f "tessivar-cli peak resident memory: %M KiB (--from auto)" "$cli" "$work/text.txt" >/dev/null
 /usr/bin/time -f "tessivar-cli --from bytes peak resident memory: %M KiB" "$cli" --from bytes "$work/text.txt" >/dev/null
 /usr/bin/time -f "tessivar-cli --decode peak resident memory: %M KiB" \

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "cli/file_io.h"
 
@@ -20,6 +21,26 @@ FileHandle StandardOutput()
 FileHandle OpenForReading(const std::string& path)
 {
     return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+// tmpfile() makes the file without a name where the system can (glibc: O_TMPFILE), else removes
+// its name at once; the descriptor outlives the stream that made it.
+FileHandle OpenScratchFile()
+{
+    FILE* stream = tmpfile();
+    if (stream == nullptr) {
+        return kNoFile;
+    }
+    const int file = fcntl(fileno(stream), F_DUPFD_CLOEXEC, 0);
+    const int error = errno;
+    fclose(stream);
+    errno = error;
+    return file;
+}
+
+bool RewindFile(FileHandle file)
+{
+    return lseek(file, 0, SEEK_SET) == 0;
 }
 
 int LastSystemError()

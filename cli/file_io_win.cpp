@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <string>
+
 #include "cli/file_io.h"
 #include "cli/file_io_win.h"
 #include "cli/utf16_win.h"
@@ -21,6 +23,32 @@ FileHandle OpenForReading(const std::string& path)
 {
     return CreateFileW(LongPathOf(Widen(path)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// In the user's temporary folder under a name of this process's own, gone once closed.
+FileHandle OpenScratchFile()
+{
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) {
+        return kNoFile;
+    }
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring name = std::wstring(folder) + L"tessivar-cli-" + std::to_wstring(GetCurrentProcessId()) +
+                                  L"-" + std::to_wstring(GetTickCount()) + L"-" + std::to_wstring(attempt) + L".tmp";
+        const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) {
+            return file;
+        }
+    }
+    return kNoFile;
+}
+
+bool RewindFile(FileHandle file)
+{
+    LARGE_INTEGER start = {};
+    return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != 0;
 }
 
 int LastSystemError()

@@ -66,6 +66,9 @@ int ParseValueOption(Options* options, const std::string& name, const std::strin
             return Refuse(message, "invalid value \"" + value + "\" for --align (1, 2, 4, 8 or 16)");
         }
         options->hasAlign = true;
+    } else if (name == "--length-suffix") {
+        options->lengthSuffix = value;
+        options->hasLengthSuffix = true;
     } else if (name == "--syntax") {
         if (!ParseDwSyntax(value, &options->syntax)) {
             return Refuse(message, "unknown syntax \"" + value + "\" for --syntax (masm, nasm, fasm or gas)");
@@ -104,6 +107,8 @@ int ParseFlag(Options* options, const std::string& argument, std::string* messag
         options->compact = true;
     } else if (argument == "--list") {
         options->list = true;
+    } else if (argument == "--table") {
+        options->table = true;
     } else if (argument == "--decode") {
         options->decode = true;
     } else if (argument == "--help" || argument == "-h") {
@@ -112,6 +117,31 @@ int ParseFlag(Options* options, const std::string& argument, std::string* messag
         options->version = true;
     } else {
         return Refuse(message, "unknown option " + argument + " (see --help)");
+    }
+    return kExitDone;
+}
+
+// A table's entries are labels of their own, each named on its line: the names of one text have
+// no place there.
+int CheckTableOptions(const Options& options, std::string* message)
+{
+    if (!options.table) {
+        return options.hasLengthSuffix ? Refuse(message, "--length-suffix goes with --table") : kExitDone;
+    }
+    if (options.decode) {
+        return Refuse(message, "--table and --decode go apart (--decode reads a table back by itself)");
+    }
+    if (options.list) {
+        return Refuse(message, "--table and --list go apart: each line of a table is an entry of its own");
+    }
+    if (options.hasLabel) {
+        return Refuse(message, "--table takes no --label: each line names its own entry (NAME=TEXT)");
+    }
+    if (options.hasLength) {
+        return Refuse(message, "--table takes no --length: --length-suffix SUFFIX names each entry's length");
+    }
+    if (options.hasLengthSuffix && options.lengthSuffix.empty()) {
+        return Refuse(message, "--length-suffix needs a suffix, such as _len");
     }
     return kExitDone;
 }
@@ -139,7 +169,8 @@ int ParseArguments(const std::vector<std::string>& args, Options* options, std::
         }
         int status = kExitDone;
         bool matched = false;
-        for (const char* name : {"-o", "--label", "--length", "--zeros", "--align", "--syntax", "--from", "--to"}) {
+        for (const char* name :
+             {"-o", "--label", "--length-suffix", "--length", "--zeros", "--align", "--syntax", "--from", "--to"}) {
             std::string value;
             if (!TakeValue(args, &i, name, &value, &matched)) {
                 return Refuse(message, std::string("option ") + name + " needs a value");
@@ -155,6 +186,9 @@ int ParseArguments(const std::vector<std::string>& args, Options* options, std::
         if (status != kExitDone) {
             return status;
         }
+    }
+    if (CheckTableOptions(*options, message) != kExitDone) {
+        return kExitTrouble;
     }
     if (options->decode && (options->hasLabel || options->hasFrom || options->force || options->compact ||
                             options->hasLength || options->hasZeros || options->hasAlign || options->list)) {

@@ -40,6 +40,9 @@ struct Options {
     int align = 4;
     bool hasAlign = false;
     bool list = false;  // each line one string, and the list closed by one more zero word
+    bool table = false;         // --table: NAME=TEXT lines, each its own label
+    std::string lengthSuffix;   // --length-suffix: each entry's length is NAME + this
+    bool hasLengthSuffix = false;
     Source from;
     WordEncoding to = WordEncoding::Utf8;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cli/convert_loops.h"
+#include "cli/convert_table.h"
 #include "cli/exit_status.h"
 #include "cli/file_io.h"
 #include "cli/input.h"
@@ -41,7 +42,13 @@ int Run(const std::vector<std::string>& args)
         return status;
     }
     Output output;
-    status = options.decode ? DecodeStream(options, &input, &output) : ConvertStream(options, &input, &output);
+    if (options.decode) {
+        status = DecodeStream(options, &input, &output);
+    } else if (options.table) {
+        status = ConvertTableStream(options, &input, &output);
+    } else {
+        status = ConvertStream(options, &input, &output);
+    }
     // The input is closed before OUT is replaced: on Windows an open file cannot be replaced.
     CloseInput(&input);
     if (status == kExitDone) {

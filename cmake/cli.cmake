@@ -2,7 +2,7 @@
 # The converter's rooms as a library that the exe and its unit tests both link; each platform
 # half is a file of its own, picked here.
 set(TESSIVAR_CLI_SOURCES
-    cli/convert_loops.cpp cli/hold_back.cpp cli/input.cpp
+    cli/convert_loops.cpp cli/convert_table.cpp cli/hold_back.cpp cli/input.cpp
     cli/messages.cpp cli/options.cpp cli/output.cpp cli/output_paths.cpp cli/run.cpp cli/text_source.cpp
     cli/usage.cpp)
 if(WIN32)

@@ -5,6 +5,7 @@ set(TESSIVAR_FUZZ_CHECKS
     tests/fuzz/convert/dw_decode_check.cpp tests/fuzz/convert/text_decode_check.cpp
     tests/fuzz/convert/line_writers_check.cpp tests/fuzz/convert/dw_list_check.cpp
     tests/fuzz/convert/dw_round_trip_check.cpp tests/fuzz/cli/options_check.cpp
+    tests/fuzz/cli/table_lines_check.cpp
     tests/fuzz/fuzz_input.cpp)
 list(TRANSFORM TESSIVAR_FUZZ_CHECKS PREPEND ${CMAKE_SOURCE_DIR}/)
 add_library(tessivar_fuzz_checks STATIC ${TESSIVAR_FUZZ_CHECKS})
@@ -14,7 +15,8 @@ target_compile_options(tessivar_fuzz_checks PRIVATE ${TESSIVAR_WARNINGS})
 if(TESSIVAR_FUZZ)
   # Each target: its name and the check it runs.
   set(TESSIVAR_FUZZ_TARGETS dw_decode:CheckDwDecode text_decode:CheckTextDecode line_writers:CheckLineWriters
-                            options:CheckOptions dw_list:CheckDwList dw_round_trip:CheckDwRoundTrip)
+                            options:CheckOptions dw_list:CheckDwList dw_round_trip:CheckDwRoundTrip
+                            table_lines:CheckTableLines)
   foreach(pair ${TESSIVAR_FUZZ_TARGETS})
     string(REPLACE ":" ";" pair ${pair})
     list(GET pair 0 name)

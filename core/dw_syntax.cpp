@@ -94,12 +94,33 @@ const char* DwWordKeyword(DwSyntax syntax, bool compact)
 
 std::string MakeDwClosingLines(DwSyntax syntax, const std::string& lengthName, uint64_t words)
 {
+    return MakeDwLengthLine(syntax, lengthName, words) + MakeDwTableEnd(syntax);
+}
+
+std::string MakeDwTableStart(DwSyntax syntax)
+{
+    return std::string(ShapeOf(syntax).dataLine) + "\r\n";
+}
+
+std::string MakeDwEntryLead(DwSyntax syntax, const std::string& name, int align, bool bare)
+{
     const DwSyntaxShape& shape = ShapeOf(syntax);
-    std::string lines;
-    if (!lengthName.empty()) {
-        lines = shape.lengthStart + lengthName + shape.lengthMiddle + std::to_string(words) + "\r\n";
+    const std::string alignLine = shape.alignStart + std::to_string(align) + shape.alignEnd + "\r\n";
+    return alignLine + name + (bare ? std::string(shape.bareLabelEnd) + "\r\n" : shape.entryNameEnd);
+}
+
+std::string MakeDwTableEnd(DwSyntax syntax)
+{
+    return std::string(ShapeOf(syntax).codeLine) + "\r\n";
+}
+
+std::string MakeDwLengthLine(DwSyntax syntax, const std::string& lengthName, uint64_t words)
+{
+    const DwSyntaxShape& shape = ShapeOf(syntax);
+    if (lengthName.empty()) {
+        return "";
     }
-    return lines + shape.codeLine + "\r\n";
+    return shape.lengthStart + lengthName + shape.lengthMiddle + std::to_string(words) + "\r\n";
 }
 
 std::string MakeDwListEndLine(DwSyntax syntax)

@@ -34,6 +34,14 @@ const char* DwWordKeyword(DwSyntax syntax, bool compact);
 // After the closing zero words and their line end: the length symbol when lengthName is not empty,
 // then the way back to code.
 std::string MakeDwClosingLines(DwSyntax syntax, const std::string& lengthName, uint64_t words);
+// A table: the data section's line once, each entry's align line and name, and the way back to
+// code once, each ended by CR LF but the name, which its first word line goes on with (bare: no
+// word follows, and the name stands alone as a label line does).
+std::string MakeDwTableStart(DwSyntax syntax);
+std::string MakeDwEntryLead(DwSyntax syntax, const std::string& name, int align, bool bare);
+std::string MakeDwTableEnd(DwSyntax syntax);
+// The length symbol's line, or nothing without a name.
+std::string MakeDwLengthLine(DwSyntax syntax, const std::string& lengthName, uint64_t words);
 // The line that closes a list: one zero word and the comment that tells a list from one text.
 std::string MakeDwListEndLine(DwSyntax syntax);
 

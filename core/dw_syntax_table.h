@@ -21,6 +21,8 @@ struct DwSyntaxShape {
     // What follows the label on its line when no word follows it at all: the label must still
     // stand for the address where its words would be.
     const char* bareLabelEnd;
+    // What follows a table entry's name on its first word line, before the word keyword.
+    const char* entryNameEnd;
     const char* wordKeyword;  // with its space: what opens each word line
     // What opens a compact word line, or null when the syntax has no compact form of its own;
     // a compact string of quoted characters stands between compactOpen and compactClose.
@@ -43,17 +45,17 @@ struct DwSyntaxShape {
 inline constexpr DwSyntaxShape kDwSyntaxShapes[] = {
     // MASM, JWasm, UASM, Pelles' assembler.
     // A label with nothing after it needs LABEL in MASM, where "NAME:" is a code label.
-    {"masm", ".data", "align 4", "align ", "", " \\", " label word", "dw ", nullptr, nullptr, nullptr, '"', 0, "",
+    {"masm", ".data", "align 4", "align ", "", " \\", " label word", " ", "dw ", nullptr, nullptr, nullptr, '"', 0, "",
      " equ ", ".code", ";", DwItemStyle::Masm},
     // NASM and YASM.
-    {"nasm", "section .data", "align 4, db 0", "align ", ", db 0", ":", ":", "dw ", "dw ", "__utf16__(\"", "\")", '"',
-     0, "", " equ ", "section .text", ";", DwItemStyle::Masm},
-    {"fasm", "section '.data' data readable writeable", "align 4", "align ", "", ":", ":", "dw ", "du ", "\"", "\"",
-     '"', 0, "", " = ", "section '.text' code readable executable", ";", DwItemStyle::Masm},
+    {"nasm", "section .data", "align 4, db 0", "align ", ", db 0", ":", ":", ": ", "dw ", "dw ", "__utf16__(\"",
+     "\")", '"', 0, "", " equ ", "section .text", ";", DwItemStyle::Masm},
+    {"fasm", "section '.data' data readable writeable", "align 4", "align ", "", ":", ":", ": ", "dw ", "du ", "\"",
+     "\"", '"', 0, "", " = ", "section '.text' code readable executable", ";", DwItemStyle::Masm},
     // GNU as takes "H" in .short as 0 without a word, hence the single quotes; it would read '\'
     // as an escape.
-    {"gas", ".data", ".balign 4", ".balign ", "", ":", ":", ".short ", nullptr, nullptr, nullptr, '\'', '\\', ".set ",
-     ", ", ".text", "#", DwItemStyle::Gas},
+    {"gas", ".data", ".balign 4", ".balign ", "", ":", ":", ": ", ".short ", nullptr, nullptr, nullptr, '\'', '\\',
+     ".set ", ", ", ".text", "#", DwItemStyle::Gas},
 };
 
 constexpr const DwSyntaxShape& ShapeOf(DwSyntax syntax)

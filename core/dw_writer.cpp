@@ -9,7 +9,8 @@ namespace {
 void BeginWords(DwWriter* writer, std::string* out)
 {
     const DwOptions& options = writer->options;
-    *out += MakeDwLabelLines(options.syntax, options.label, options.align);
+    *out += writer->entry ? MakeDwEntryLead(options.syntax, options.label, options.align, false)
+                          : MakeDwLabelLines(options.syntax, options.label, options.align);
     if (!writer->compact) {
         *out += DwWordKeyword(options.syntax, false);
     }
@@ -154,7 +155,8 @@ void FinishDwWriter(DwWriter* writer, std::string* out)
     if (options.zeros > 0) {
         LeadDwItems(writer, out);
     } else if (!writer->begun) {
-        *out += MakeDwLabelLines(options.syntax, options.label, options.align, true);
+        *out += writer->entry ? MakeDwEntryLead(options.syntax, options.label, options.align, true)
+                              : MakeDwLabelLines(options.syntax, options.label, options.align, true);
     }
     if (writer->compact) {
         FinishCompactDwItems(&writer->compactor, options.zeros, out);
@@ -164,7 +166,14 @@ void FinishDwWriter(DwWriter* writer, std::string* out)
         // The separator held back after the last item goes no further.
         *out += "\r\n";
     }
-    *out += MakeDwClosingLines(options.syntax, options.lengthName, writer->words);
+    *out += writer->entry ? MakeDwLengthLine(options.syntax, options.lengthName, writer->words)
+                          : MakeDwClosingLines(options.syntax, options.lengthName, writer->words);
+}
+
+void StartDwTableEntry(DwWriter* writer, const DwOptions& options)
+{
+    StartDwWriter(writer, options);
+    writer->entry = true;
 }
 
 bool WriteDwListUnits(DwWriter* writer, const char16_t* units, size_t count, std::string* out)

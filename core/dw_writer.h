@@ -28,6 +28,9 @@ struct DwWriter {
     std::string held;       // the separator after the last item written
     uint64_t words = 0;     // counted only when a length symbol is declared, or in a list
     DwCompactor compactor;
+    // A table's entry: its align line and name open its first word line, and its length symbol
+    // ends it; the table writes the data section's line and the way back to code once.
+    bool entry = false;
     // A list: where the text is, and a string's items before they go out.
     uint64_t line = 1;
     uint64_t lineUnits = 0;
@@ -38,6 +41,9 @@ struct DwWriter {
 };
 
 void StartDwWriter(DwWriter* writer, const DwOptions& options);
+// The same for one entry of a table, named options.label; its text goes through TakeDwItems and
+// FinishDwWriter as one text's does.
+void StartDwTableEntry(DwWriter* writer, const DwOptions& options);
 
 // A block of a text's plain items: appends to *out what goes out before its bytes, and returns how
 // many of its bytes follow that (all but the last separator). Compact, the block is rewritten onto

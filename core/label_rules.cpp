@@ -1,5 +1,8 @@
 #include "core/label_rules.h"
 
+#include <string>
+#include <unordered_set>
+
 #include "core/reserved_words.h"
 
 namespace {
@@ -30,20 +33,19 @@ bool IsLabelCharacter(char c, bool first, DwSyntax syntax)
     return false;
 }
 
-bool IsInList(const std::string& lower, const char* const* words, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        if (lower == words[i]) {
-            return true;
-        }
-    }
-    return false;
-}
+// The lists hold thousands of names and a table checks a name for each of its entries, so each
+// list is a set made once.
+using WordSet = std::unordered_set<std::string>;
 
 template <size_t N>
-bool IsIn(const std::string& lower, const char* const (&words)[N])
+WordSet MakeWordSet(const char* const (&words)[N])
 {
-    return IsInList(lower, words, N);
+    return WordSet(words, words + N);
+}
+
+bool IsIn(const std::string& lower, const WordSet& words)
+{
+    return words.count(lower) != 0;
 }
 
 // NASM's own names: __?FILE?__, __?utf16?__ and every other of that form, which NASM keeps for
@@ -63,16 +65,19 @@ bool IsReservedWord(const std::string& name, DwSyntax syntax)
     for (char& c : lower) {
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    if (IsIn(lower, kRegisterNames)) {
+    static const WordSet registers = MakeWordSet(kRegisterNames);
+    static const WordSet masm = MakeWordSet(kReservedWords);
+    static const WordSet nasmAndFasm = MakeWordSet(kNasmAndFasmWords);
+    static const WordSet nasm = MakeWordSet(kNasmReservedWords);
+    static const WordSet fasm = MakeWordSet(kFasmReservedWords);
+    if (IsIn(lower, registers)) {
         return true;
     }
     switch (syntax) {
-    case DwSyntax::Masm: return IsIn(lower, kReservedWords);
+    case DwSyntax::Masm: return IsIn(lower, masm);
     case DwSyntax::Nasm:
-        return IsIn(lower, kReservedWords) || IsIn(lower, kNasmAndFasmWords) || IsIn(lower, kNasmReservedWords) ||
-               IsNasmOwnName(name);
-    case DwSyntax::Fasm:
-        return IsIn(lower, kReservedWords) || IsIn(lower, kNasmAndFasmWords) || IsIn(lower, kFasmReservedWords);
+        return IsIn(lower, masm) || IsIn(lower, nasmAndFasm) || IsIn(lower, nasm) || IsNasmOwnName(name);
+    case DwSyntax::Fasm: return IsIn(lower, masm) || IsIn(lower, nasmAndFasm) || IsIn(lower, fasm);
     case DwSyntax::Gas: return false;
     }
     return true;

@@ -23,7 +23,7 @@ trap 'rm -rf "$scratch"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 status=0
-for target in dw_decode text_decode line_writers options dw_list dw_round_trip; do
+for target in dw_decode text_decode line_writers options dw_list dw_round_trip table_lines; do
   log=build/fuzz/findings/$target.log
   rm -f build/fuzz/findings/"$target"-*
   # libFuzzer writes what it finds new into the first corpus folder: the gate's goes to a scratch

@@ -420,7 +420,7 @@ TEST_F(CliTest, ManualPageAgreesWithHelp)
             EXPECT_NE(manual.find(word), std::string::npos) << word;
         }
     }
-    EXPECT_EQ(options, 15);
+    EXPECT_EQ(options, 17);
     for (const char* status : {".B 0", ".B 1", ".B 2"}) {
         EXPECT_NE(manual.find(status), std::string::npos) << status;
     }

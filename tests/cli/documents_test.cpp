@@ -183,12 +183,14 @@ struct ExampleCheck {
 };
 
 const std::string kNotes = "Hello, world!\r\n";
+const std::string kStrings = "# the program's strings\r\ncaption=Tessivar\r\ngreeting=Hello, world!\\r\\n\r\n";
 
 // Each example runs in a folder of its own holding the files the examples name.
 void PrepareExampleFolder(const std::string& folder, const std::string& data)
 {
     WriteFileBytes(folder + "/greeting.txt", "Hi\r\n");
     WriteFileBytes(folder + "/notes.txt", kNotes);
+    WriteFileBytes(folder + "/strings.txt", kStrings);
     WriteFileBytes(folder + "/letter.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\r\n");  // Привет in code page 1251
     WriteFileBytes(folder + "/filter.txt", "Text files\r\n*.txt\r\nAll files\r\n*.*\r\n");
     WriteFileBytes(folder + "/data.bin", data);
@@ -247,6 +249,11 @@ TEST_F(DocumentsTest, EveryCommandExampleGivesWhatTheDocumentsSay)
         {"FILE | tessivar-cli --decode --to bytes",
          [&](const std::string& f, const CliResult& ran, const std::string&) {
              EXPECT_EQ(ran.out, ReadFileBytes(f + "/FILE"));
+         }},
+        {"--table --syntax nasm --compact --length-suffix _len -o strings.asm strings.txt",
+         [&](const std::string& f, const CliResult&, const std::string& readme) {
+             EXPECT_EQ(BlockAfter(readme, "With this `strings.txt`:"), kStrings);
+             EXPECT_EQ(ReadFileBytes(f + "/strings.asm"), BlockAfter(readme, "writes `strings.asm`:"));
          }},
         {"--help",
          [&](const std::string&, const CliResult& ran, const std::string&) {
@@ -309,7 +316,7 @@ TEST_F(DocumentsTest, ReadmeNamesEveryOptionOfHelp)
                 << word;
         }
     }
-    EXPECT_EQ(options, 15);
+    EXPECT_EQ(options, 17);
 }
 
 }  // namespace

@@ -109,14 +109,16 @@ Assembled RunAssembler(const std::string& folder, const std::string& command)
 }
 
 // NASM's and YASM's flat binary puts .text, holding only the length, before .data.
-Assembled AssembleFlat(const std::string& folder, const std::string& assembler, const std::string& notation)
+// The code section holds `code`, codeBytes long once assembled.
+Assembled AssembleFlat(const std::string& folder, const std::string& assembler, const std::string& notation,
+                       const std::string& code = "dd textlen\r\n", size_t codeBytes = 4)
 {
-    WriteFileBytes(folder + "/in.asm", notation + "dd textlen\r\n");
+    WriteFileBytes(folder + "/in.asm", notation + code);
     Assembled result = RunAssembler(folder, assembler + " -f bin -o '" + folder + "/out.bin' '" + folder + "/in.asm'");
     if (result.failure.empty()) {
         const std::string bytes = ReadFileBytes(folder + "/out.bin");
-        result.code = bytes.substr(0, 4);
-        result.data = bytes.size() > 4 ? bytes.substr(4) : "";
+        result.code = bytes.substr(0, codeBytes);
+        result.data = bytes.size() > codeBytes ? bytes.substr(codeBytes) : "";
     }
     return result;
 }
@@ -889,6 +891,110 @@ TEST_F(SyntaxAssembleTest, EveryAssemblerTakesEveryNameItsRulesTake)
                 EXPECT_EQ(verdict.status, 0) << assembler.name << " refuses, of " << usable.size() << " names in the form "
                                              << form << "these: " << Joined(refused) << "\n"
                                              << verdict.output.substr(0, 3000);
+            }
+        }
+    }
+    SkipOrFailWithoutFasm(emulatorFolder);
+}
+
+// A table's line for the units, read as UTF-16 LE: the line ends and the backslash as escapes,
+// and NUL, one CJK character, every lone surrogate and every other pair by their numbers.
+std::u16string TableLine(const std::string& name, const std::u16string& units)
+{
+    const auto escaped = [](char16_t unit) {
+        static const char16_t kHex[] = u"0123456789ABCDEF";
+        std::u16string escape = u"\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            escape += kHex[(unit >> shift) & 0xF];
+        }
+        return escape;
+    };
+    std::u16string line(name.begin(), name.end());
+    line += u'=';
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+                          units[i + 1] <= 0xDFFF;
+        if (pair && i % 2 == 1) {
+            line += unit;
+            line += units[++i];
+        } else if (unit == u'\\' || unit == u'\r' || unit == u'\n') {
+            line += unit == u'\\' ? u"\\\\" : unit == u'\r' ? u"\\r" : u"\\n";
+        } else if (unit == 0 || unit == 0x4E01 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+            line += escaped(unit);
+        } else {
+            line += unit;
+        }
+    }
+    return line + u"\r\n";
+}
+
+// A table in every syntax, plain and compact, with each number of closing zeros and two
+// alignments: each entry's words lie where its label says, after the one before at the next
+// multiple of the alignment, and each length symbol, which the assembler itself puts in the code
+// section, is the number of its text units. The empty entry declares no word at all without zeros.
+TEST_F(SyntaxAssembleTest, EveryAssemblerMakesATablesWordsAndLengths)
+{
+    const std::string emulatorFolder = FindEmulatorFolder();
+    const bool fasmRuns = !emulatorFolder.empty() && FileExists("/usr/bin/fasm");
+    std::mt19937 random(28);
+    std::vector<std::u16string> texts = {u"", u"x", DrawText(&random, 23), DrawText(&random, 24), u"\\\r\n"};
+    for (size_t units : {25, 48, 301}) {
+        texts.push_back(DrawText(&random, units));
+    }
+    texts.push_back(std::u16string{0xD800, u'a', 0xDFFF, 0xD83D, 0xDE00});
+    std::u16string input = u"# the test's table\r\n";
+    for (size_t i = 0; i < texts.size(); ++i) {
+        input += TableLine("entry" + std::to_string(i), texts[i]);
+    }
+    struct Row {
+        const char* syntax;
+        const char* assembler;
+        bool compact;
+    };
+    const Row rows[] = {
+        {"nasm", "nasm", false}, {"nasm", "nasm", true}, {"nasm", "yasm", false}, {"fasm", "fasm", false},
+        {"fasm", "fasm", true},  {"gas", "as", false},
+    };
+    for (const Row& row : rows) {
+        if (std::string(row.assembler) == "fasm" && !fasmRuns) {
+            continue;
+        }
+        const bool gas = std::string(row.assembler) == "as";
+        std::string code;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const std::string name = "entry" + std::to_string(i);
+            code += (gas ? ".long " : "dd ") + name + "_len\r\n" + (gas ? ".long " : "dd ") + name + " - entry0\r\n";
+        }
+        for (int zeros : {0, 1, 2}) {
+            for (int align : {2, 4}) {
+                const std::string args = std::string("--table --from utf-16le --length-suffix _len --syntax ") +
+                                         row.syntax + (row.compact ? " --compact" : "") + " --zeros " +
+                                         std::to_string(zeros) + " --align " + std::to_string(align);
+                const CliResult converted = RunCli(folder, args, Utf16Le(input));
+                const std::string what = std::string(row.assembler) + " " + args + "\nnotation:\n" +
+                                         converted.out.substr(0, 3000) + converted.err;
+                ASSERT_EQ(converted.status, 0) << what;
+                Assembled assembled;
+                if (gas) {
+                    assembled = AssembleWithGas(folder, converted.out, code);
+                } else if (std::string(row.assembler) == "fasm") {
+                    assembled = AssembleWithFasm(folder, emulatorFolder, converted.out, code);
+                } else {
+                    assembled = AssembleFlat(folder, row.assembler, converted.out, code, 8 * texts.size());
+                }
+                ASSERT_EQ(assembled.failure, "") << what;
+                ASSERT_EQ(assembled.code.size(), 8 * texts.size()) << what;
+                size_t at = 0;
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    at = (at + static_cast<size_t>(align) - 1) / static_cast<size_t>(align) * static_cast<size_t>(align);
+                    const std::string words = Utf16Le(texts[i]) + std::string(2 * static_cast<size_t>(zeros), '\0');
+                    EXPECT_EQ(Read32(assembled.code, 8 * i), texts[i].size()) << "the length of entry " << i << ", " << what;
+                    EXPECT_EQ(Read32(assembled.code, 8 * i + 4), at) << "the place of entry " << i << ", " << what;
+                    EXPECT_EQ(assembled.data.substr(std::min(at, assembled.data.size()), words.size()), words)
+                        << "the words of entry " << i << ", " << what;
+                    at += words.size();
+                }
             }
         }
     }

@@ -23,6 +23,9 @@ std::string CheckOptions(const uint8_t* bytes, size_t size);
 std::string CheckDwList(const uint8_t* bytes, size_t size);
 // Notation written from any units and read back gives the same words, and tells its form.
 std::string CheckDwRoundTrip(const uint8_t* bytes, size_t size);
+// A string table's lines read in blocks give what they give whole, refusals name the line, and
+// texts written with their escapes read back to the same units.
+std::string CheckTableLines(const uint8_t* bytes, size_t size);
 
 struct FuzzTarget {
     const char* name;  // the target is NAME_fuzz, its inputs under tests/fuzz/*/NAME/
@@ -35,4 +38,5 @@ inline const FuzzTarget kFuzzTargets[] = {
     {"options", CheckOptions},
     {"dw_list", CheckDwList},
     {"dw_round_trip", CheckDwRoundTrip},
+    {"table_lines", CheckTableLines},
 };
