@@ -36,6 +36,7 @@ Choice ChoiceOf(unsigned mode, unsigned shape)
     choice.table = !choice.list && (mode & 32) != 0;
     choice.options.syntax = static_cast<DwSyntax>((mode >> 1) % 4);
     choice.options.compact = (mode & 8) != 0;
+    // For a table, the suffix that makes each entry's length symbol from its name.
     choice.options.lengthName = (mode & 16) == 0 ? "" : choice.table ? kLengthSuffixes[mode >> 6 & 1] : "n";
     choice.options.zeros = choice.list ? 2 : static_cast<int>(shape % 3);
     choice.options.align = kAlignments[shape / 3 % 5];
