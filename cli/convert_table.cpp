@@ -1,7 +1,7 @@
 #include "cli/convert_table.h"
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "cli/exit_status.h"
@@ -16,13 +16,23 @@ namespace {
 
 constexpr size_t kChunkSize = 1 << 18;
 
-// What the table has declared so far, name by name: its entries and their lengths. MASM takes
-// names in any letter case as the same by default, so there they are kept in lower case. Memory
-// grows with the names, about 130 bytes each.
+constexpr uint32_t kNoEntry = UINT32_MAX;
+
+// What the table has declared so far, name by name: its entries and their lengths, each name
+// spelled as its line gives it in Table::names. MASM takes names in any letter case as the same
+// by default, so there they are hashed and compared without case.
 struct Declared {
-    std::string name;   // as its line gives it
-    std::string entry;  // the entry whose length it is, or empty for an entry's own name
     uint64_t line = 0;
+    size_t at = 0;              // where the name is in Table::names
+    uint32_t size = 0;
+    uint32_t entry = kNoEntry;  // a length name's entry, as its place in Table::declared
+};
+
+// A place of the open-addressed hash of the names: a declared name's hash and its place in
+// Table::declared plus one, or 0 where the place is free.
+struct NameSlot {
+    uint64_t hash = 0;
+    uint32_t declared = 0;
 };
 
 struct Table {
@@ -30,7 +40,11 @@ struct Table {
     std::string inputName;
     DwTableReader reader;
     DwOptions entryOptions;
-    std::unordered_map<std::string, Declared> declared;
+    // Flat, so that a hundred thousand names cost no allocation each and one look-up touches
+    // one place of memory when the name is new: about 60 bytes a name.
+    std::string names;
+    std::vector<Declared> declared;
+    std::vector<NameSlot> slots;  // a power of two, at most half of them taken
     uint64_t entries = 0;
     bool inEntry = false;
     DwWriter writer;
@@ -40,16 +54,76 @@ struct Table {
     std::string out;
 };
 
-std::string KeyOf(const Table& table, const std::string& name)
+bool FoldsCase(const Table& table)
 {
-    if (table.options->syntax != DwSyntax::Masm) {
-        return name;
+    return table.options->syntax == DwSyntax::Masm;
+}
+
+char Folded(char c, bool fold)
+{
+    return (fold && c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// FNV-1a over the name as the assembler tells names apart.
+uint64_t HashName(const std::string& name, bool fold)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash = (hash ^ static_cast<unsigned char>(Folded(c, fold))) * 1099511628211ull;
     }
-    std::string lower = name;
-    for (char& c : lower) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return hash;
+}
+
+std::string NameOf(const Table& table, const Declared& declared)
+{
+    return table.names.substr(declared.at, declared.size);
+}
+
+bool IsSameName(const Table& table, const Declared& declared, const std::string& name)
+{
+    if (declared.size != name.size()) {
+        return false;
     }
-    return lower;
+    const bool fold = FoldsCase(table);
+    const char* spelled = table.names.data() + declared.at;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (Folded(spelled[i], fold) != Folded(name[i], fold)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first place at or after the hash's own that is free or holds the name.
+size_t SlotOf(const Table& table, const std::string& name, uint64_t hash)
+{
+    const size_t mask = table.slots.size() - 1;
+    size_t at = static_cast<size_t>(hash) & mask;
+    for (;;) {
+        const NameSlot& slot = table.slots[at];
+        if (slot.declared == 0 ||
+            (slot.hash == hash && IsSameName(table, table.declared[slot.declared - 1], name))) {
+            return at;
+        }
+        at = (at + 1) & mask;
+    }
+}
+
+// Twice the places, every name put again by the hash it keeps.
+void GrowSlots(Table* table)
+{
+    std::vector<NameSlot> old(table->slots.empty() ? 512 : 2 * table->slots.size());
+    old.swap(table->slots);
+    const size_t mask = table->slots.size() - 1;
+    for (const NameSlot& slot : old) {
+        if (slot.declared != 0) {
+            size_t at = static_cast<size_t>(slot.hash) & mask;
+            while (table->slots[at].declared != 0) {
+                at = (at + 1) & mask;
+            }
+            table->slots[at] = slot;
+        }
+    }
 }
 
 int RefuseLine(const Table& table, const Output& output, const std::string& what)
@@ -57,30 +131,38 @@ int RefuseLine(const Table& table, const Output& output, const std::string& what
     return Refuse(output, table.inputName + ": line " + std::to_string(table.reader.line) + ": " + what);
 }
 
-std::string DescribeDeclared(const Declared& declared)
+std::string DescribeDeclared(const Table& table, const Declared& declared)
 {
-    const std::string what =
-        declared.entry.empty() ? "the entry " + declared.name : declared.name + ", the length of " + declared.entry;
+    const std::string name = NameOf(table, declared);
+    const std::string what = declared.entry == kNoEntry
+                                 ? "the entry " + name
+                                 : name + ", the length of " + NameOf(table, table.declared[declared.entry]);
     return what + " on line " + std::to_string(declared.line);
 }
 
-// A name the assembler takes, declared nowhere else in the table.
-int CheckName(Table* table, const std::string& name, const std::string& entry, const Output& output)
+// A name the assembler takes, declared nowhere else in the table; `entry` is a length name's entry.
+int CheckName(Table* table, const std::string& name, uint32_t entry, const Output& output)
 {
     const DwSyntax syntax = table->options->syntax;
-    const char* what = entry.empty() ? "name" : "length name";
+    const char* what = entry == kNoEntry ? "name" : "length name";
     if (!IsUsableLabel(name, syntax)) {
         return RefuseLine(*table, output, std::string("invalid ") + what + " \"" + EscapeControls(name) + "\" for " +
                                               NameOfDwSyntax(syntax) + ": use " + DescribeLabelRules(syntax) +
                                               ", not a digit first, at most 247 characters, and not a name the "
                                               "assembler keeps for itself");
     }
-    const auto found = table->declared.find(KeyOf(*table, name));
-    if (found != table->declared.end()) {
-        return RefuseLine(*table, output, std::string("the ") + what + " " + name + " is taken: " +
-                                              DescribeDeclared(found->second));
+    if (2 * (table->declared.size() + 1) > table->slots.size()) {
+        GrowSlots(table);
     }
-    table->declared[KeyOf(*table, name)] = {name, entry, table->reader.line};
+    const uint64_t hash = HashName(name, FoldsCase(*table));
+    NameSlot& slot = table->slots[SlotOf(*table, name, hash)];
+    if (slot.declared != 0) {
+        return RefuseLine(*table, output, std::string("the ") + what + " " + name + " is taken: " +
+                                              DescribeDeclared(*table, table->declared[slot.declared - 1]));
+    }
+    table->declared.push_back({table->reader.line, table->names.size(), static_cast<uint32_t>(name.size()), entry});
+    table->names += name;
+    slot = {hash, static_cast<uint32_t>(table->declared.size())};
     return kExitDone;
 }
 
@@ -99,13 +181,14 @@ int WriteOutWhenFull(Table* table, Output* output)
 
 int BeginEntry(Table* table, Output* output)
 {
-    const std::string name = table->reader.name;
-    int status = CheckName(table, name, "", *output);
+    const std::string& name = table->reader.name;
+    int status = CheckName(table, name, kNoEntry, *output);
     table->entryOptions.label = name;
     table->entryOptions.lengthName.clear();
     if (status == kExitDone && table->options->hasLengthSuffix) {
-        table->entryOptions.lengthName = name + table->options->lengthSuffix;
-        status = CheckName(table, table->entryOptions.lengthName, name, *output);
+        table->entryOptions.lengthName.assign(name).append(table->options->lengthSuffix);
+        const uint32_t entry = static_cast<uint32_t>(table->declared.size() - 1);
+        status = CheckName(table, table->entryOptions.lengthName, entry, *output);
     }
     if (status != kExitDone) {
         return status;
@@ -124,8 +207,10 @@ int WriteEntryText(Table* table, Output* output)
         return kExitDone;
     }
     const DwItemStyle style = table->writer.style;
-    const size_t room = MeasureUtf16DwItems(table->text.data(), table->text.size(), table->itemsOnLine, style) +
-                        kDwWriteSlack;
+    // Room for the most the items can take (six bytes each, a line break's more every 24), not
+    // measured: for short entries measuring costs as much as writing.
+    const size_t count = table->text.size();
+    const size_t room = 6 * count + (DwLineBreakLength(style) - 1) * (count / kDwItemsPerLine + 1) + kDwWriteSlack;
     if (table->items.size() < room) {
         table->items.resize(room);
     }

@@ -37,6 +37,18 @@ void FlushRun(DwCompactor* compactor, std::string* out)
     compactor->run.clear();
 }
 
+// A count in decimal, without the temporary string std::to_string makes.
+void AppendDecimal(uint64_t value, std::string* out)
+{
+    char digits[20];
+    char* start = digits + sizeof digits;
+    do {
+        *--start = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    out->append(start, static_cast<size_t>(digits + sizeof digits - start));
+}
+
 }  // namespace
 
 bool ParseDwSyntax(const std::string& name, DwSyntax* syntax)
@@ -104,9 +116,25 @@ std::string MakeDwTableStart(DwSyntax syntax)
 
 std::string MakeDwEntryLead(DwSyntax syntax, const std::string& name, int align, bool bare)
 {
+    std::string lead;
+    AppendDwEntryLead(syntax, name, align, bare, &lead);
+    return lead;
+}
+
+void AppendDwEntryLead(DwSyntax syntax, const std::string& name, int align, bool bare, std::string* out)
+{
     const DwSyntaxShape& shape = ShapeOf(syntax);
-    const std::string alignLine = shape.alignStart + std::to_string(align) + shape.alignEnd + "\r\n";
-    return alignLine + name + (bare ? std::string(shape.bareLabelEnd) + "\r\n" : shape.entryNameEnd);
+    out->append(shape.alignStart);
+    AppendDecimal(static_cast<uint64_t>(align), out);
+    out->append(shape.alignEnd);
+    out->append("\r\n");
+    out->append(name);
+    if (bare) {
+        out->append(shape.bareLabelEnd);
+        out->append("\r\n");
+    } else {
+        out->append(shape.entryNameEnd);
+    }
 }
 
 std::string MakeDwTableEnd(DwSyntax syntax)
@@ -116,11 +144,22 @@ std::string MakeDwTableEnd(DwSyntax syntax)
 
 std::string MakeDwLengthLine(DwSyntax syntax, const std::string& lengthName, uint64_t words)
 {
-    const DwSyntaxShape& shape = ShapeOf(syntax);
+    std::string line;
+    AppendDwLengthLine(syntax, lengthName, words, &line);
+    return line;
+}
+
+void AppendDwLengthLine(DwSyntax syntax, const std::string& lengthName, uint64_t words, std::string* out)
+{
     if (lengthName.empty()) {
-        return "";
+        return;
     }
-    return shape.lengthStart + lengthName + shape.lengthMiddle + std::to_string(words) + "\r\n";
+    const DwSyntaxShape& shape = ShapeOf(syntax);
+    out->append(shape.lengthStart);
+    out->append(lengthName);
+    out->append(shape.lengthMiddle);
+    AppendDecimal(words, out);
+    out->append("\r\n");
 }
 
 std::string MakeDwListEndLine(DwSyntax syntax)

@@ -39,9 +39,12 @@ std::string MakeDwClosingLines(DwSyntax syntax, const std::string& lengthName, u
 // word follows, and the name stands alone as a label line does).
 std::string MakeDwTableStart(DwSyntax syntax);
 std::string MakeDwEntryLead(DwSyntax syntax, const std::string& name, int align, bool bare);
+// The same appended to *out, as a table writes one for each of its many short entries.
+void AppendDwEntryLead(DwSyntax syntax, const std::string& name, int align, bool bare, std::string* out);
 std::string MakeDwTableEnd(DwSyntax syntax);
 // The length symbol's line, or nothing without a name.
 std::string MakeDwLengthLine(DwSyntax syntax, const std::string& lengthName, uint64_t words);
+void AppendDwLengthLine(DwSyntax syntax, const std::string& lengthName, uint64_t words, std::string* out);
 // The line that closes a list: one zero word and the comment that tells a list from one text.
 std::string MakeDwListEndLine(DwSyntax syntax);
 

@@ -173,6 +173,18 @@ DwTableStop TakeUnit(DwTableReader* reader, char16_t unit, std::u16string* text)
     return DwTableStop::Input;
 }
 
+// The entry's text up to its next backslash or line end, appended at once: the units that need
+// no state of their own.
+size_t TakeTextRun(const char16_t* units, size_t length, std::u16string* text)
+{
+    size_t end = 0;
+    while (end < length && units[end] != '\\' && units[end] != '\r' && units[end] != '\n') {
+        ++end;
+    }
+    text->append(units, end);
+    return end;
+}
+
 }  // namespace
 
 DwTableStop ReadDwTable(DwTableReader* reader, const char16_t* units, size_t length, size_t* used,
@@ -181,6 +193,14 @@ DwTableStop ReadDwTable(DwTableReader* reader, const char16_t* units, size_t len
     size_t i = 0;
     DwTableStop stop = DwTableStop::Input;
     while (i < length && stop == DwTableStop::Input) {
+        if (reader->state == DwTableState::Text) {
+            const size_t run = TakeTextRun(units + i, length - i, text);
+            if (run > 0) {
+                i += run;
+                reader->afterCr = false;
+                continue;
+            }
+        }
         const char16_t unit = units[i++];
         const bool afterCr = reader->afterCr;
         reader->afterCr = false;

@@ -9,8 +9,11 @@ namespace {
 void BeginWords(DwWriter* writer, std::string* out)
 {
     const DwOptions& options = writer->options;
-    *out += writer->entry ? MakeDwEntryLead(options.syntax, options.label, options.align, false)
-                          : MakeDwLabelLines(options.syntax, options.label, options.align);
+    if (writer->entry) {
+        AppendDwEntryLead(options.syntax, options.label, options.align, false, out);
+    } else {
+        *out += MakeDwLabelLines(options.syntax, options.label, options.align);
+    }
     if (!writer->compact) {
         *out += DwWordKeyword(options.syntax, false);
     }
@@ -155,8 +158,11 @@ void FinishDwWriter(DwWriter* writer, std::string* out)
     if (options.zeros > 0) {
         LeadDwItems(writer, out);
     } else if (!writer->begun) {
-        *out += writer->entry ? MakeDwEntryLead(options.syntax, options.label, options.align, true)
-                              : MakeDwLabelLines(options.syntax, options.label, options.align, true);
+        if (writer->entry) {
+            AppendDwEntryLead(options.syntax, options.label, options.align, true, out);
+        } else {
+            *out += MakeDwLabelLines(options.syntax, options.label, options.align, true);
+        }
     }
     if (writer->compact) {
         FinishCompactDwItems(&writer->compactor, options.zeros, out);
@@ -166,14 +172,33 @@ void FinishDwWriter(DwWriter* writer, std::string* out)
         // The separator held back after the last item goes no further.
         *out += "\r\n";
     }
-    *out += writer->entry ? MakeDwLengthLine(options.syntax, options.lengthName, writer->words)
-                          : MakeDwClosingLines(options.syntax, options.lengthName, writer->words);
+    if (writer->entry) {
+        AppendDwLengthLine(options.syntax, options.lengthName, writer->words, out);
+    } else {
+        *out += MakeDwClosingLines(options.syntax, options.lengthName, writer->words);
+    }
 }
 
+// Every field as StartDwWriter leaves it, but the strings are cleared rather than made anew, so
+// that a table's entries, one after another through one writer, reuse their room.
 void StartDwTableEntry(DwWriter* writer, const DwOptions& options)
 {
-    StartDwWriter(writer, options);
+    writer->options = options;
+    writer->style = ItemStyleOfDwSyntax(options.syntax);
+    writer->compact = options.compact && HasCompactForm(options.syntax);
+    writer->begun = false;
+    writer->held.clear();
+    writer->words = 0;
+    writer->compactor.syntax = options.syntax;
+    writer->compactor.run.clear();
+    writer->compactor.lineWidth = 0;
     writer->entry = true;
+    writer->line = 1;
+    writer->lineUnits = 0;
+    writer->afterCr = false;
+    writer->itemsOnLine = 0;
+    writer->items.clear();
+    writer->error.clear();
 }
 
 bool WriteDwListUnits(DwWriter* writer, const char16_t* units, size_t count, std::string* out)

@@ -1,7 +1,8 @@
 #include "core/label_rules.h"
 
+#include <cstdint>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "core/reserved_words.h"
 
@@ -33,19 +34,47 @@ bool IsLabelCharacter(char c, bool first, DwSyntax syntax)
     return false;
 }
 
-// The lists hold thousands of names and a table checks a name for each of its entries, so each
-// list is a set made once.
-using WordSet = std::unordered_set<std::string>;
+// The lists a word is in, one bit each.
+enum : uint8_t {
+    kInRegisters = 1,
+    kInMasm = 2,
+    kInNasmAndFasm = 4,
+    kInNasm = 8,
+    kInFasm = 16,
+};
+
+// The lists hold thousands of names and a table checks a name for each of its entries, so they
+// are one map made once, each word with the lists it is in: a name is looked up once.
+using WordLists = std::unordered_map<std::string, uint8_t>;
 
 template <size_t N>
-WordSet MakeWordSet(const char* const (&words)[N])
+void AddWords(const char* const (&words)[N], uint8_t list, WordLists* lists)
 {
-    return WordSet(words, words + N);
+    for (const char* word : words) {
+        (*lists)[word] |= list;
+    }
 }
 
-bool IsIn(const std::string& lower, const WordSet& words)
+WordLists MakeWordLists()
 {
-    return words.count(lower) != 0;
+    WordLists lists;
+    AddWords(kRegisterNames, kInRegisters, &lists);
+    AddWords(kReservedWords, kInMasm, &lists);
+    AddWords(kNasmAndFasmWords, kInNasmAndFasm, &lists);
+    AddWords(kNasmReservedWords, kInNasm, &lists);
+    AddWords(kFasmReservedWords, kInFasm, &lists);
+    return lists;
+}
+
+uint8_t ListsRefusingIn(DwSyntax syntax)
+{
+    switch (syntax) {
+    case DwSyntax::Masm: return kInRegisters | kInMasm;
+    case DwSyntax::Nasm: return kInRegisters | kInMasm | kInNasmAndFasm | kInNasm;
+    case DwSyntax::Fasm: return kInRegisters | kInMasm | kInNasmAndFasm | kInFasm;
+    case DwSyntax::Gas: return kInRegisters;
+    }
+    return 0xff;
 }
 
 // NASM's own names: __?FILE?__, __?utf16?__ and every other of that form, which NASM keeps for
@@ -61,26 +90,16 @@ bool IsNasmOwnName(const std::string& name)
 // without prefixes would read a register.
 bool IsReservedWord(const std::string& name, DwSyntax syntax)
 {
+    if (syntax == DwSyntax::Nasm && IsNasmOwnName(name)) {
+        return true;
+    }
     std::string lower = name;
     for (char& c : lower) {
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    static const WordSet registers = MakeWordSet(kRegisterNames);
-    static const WordSet masm = MakeWordSet(kReservedWords);
-    static const WordSet nasmAndFasm = MakeWordSet(kNasmAndFasmWords);
-    static const WordSet nasm = MakeWordSet(kNasmReservedWords);
-    static const WordSet fasm = MakeWordSet(kFasmReservedWords);
-    if (IsIn(lower, registers)) {
-        return true;
-    }
-    switch (syntax) {
-    case DwSyntax::Masm: return IsIn(lower, masm);
-    case DwSyntax::Nasm:
-        return IsIn(lower, masm) || IsIn(lower, nasmAndFasm) || IsIn(lower, nasm) || IsNasmOwnName(name);
-    case DwSyntax::Fasm: return IsIn(lower, masm) || IsIn(lower, nasmAndFasm) || IsIn(lower, fasm);
-    case DwSyntax::Gas: return false;
-    }
-    return true;
+    static const WordLists lists = MakeWordLists();
+    const auto found = lists.find(lower);
+    return found != lists.end() && (found->second & ListsRefusingIn(syntax)) != 0;
 }
 
 bool IsSpecialName(const std::string& name, DwSyntax syntax)
