@@ -3,18 +3,18 @@
 
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
-# Runs a check until it holds, for at most 120 s: on a loaded machine (the 32-bit Wine is emulated)
+# Runs a check until it holds, for at most 300 s: on a loaded machine (the 32-bit Wine is emulated)
 # copying 400 KB to the X clipboard has taken more than 35 s.
 wait_until() {
-  local end=$((SECONDS + 120))
+  local end=$((SECONDS + 300))
   until "$@"; do
     [ $SECONDS -lt $end ] || return 1
     sleep 0.2
   done
 }
-# A probe may itself wait 120 s, after a start that can stall for a while: its answer gets 180 s.
+# A probe may itself wait 300 s, after a start that can stall for a while: its answer gets 360 s.
 wait_for_file() {
-  local end=$((SECONDS + 180))
+  local end=$((SECONDS + 360))
   until [ -s "$1" ]; do
     [ $SECONDS -lt $end ] || return 1
     sleep 0.2
@@ -35,7 +35,7 @@ start_probe() {
   probe_desktop=$desktop
 }
 # probe REQUEST [ARGUMENT...]: the answer is left in $out/REQUEST.txt; the status says whether the
-# probe saw what it waited for. A probe waits at most 120 s (600 s for the editor's length).
+# probe saw what it waited for. A probe waits at most 300 s (600 s for the editor's length).
 probe() {
   local result=$out/probe-$1.txt end=$((SECONDS + 660)) restart=$((SECONDS + 30))
   [ "$probe_desktop" = "$desktop" ] || start_probe

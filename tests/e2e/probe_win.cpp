@@ -24,7 +24,8 @@
 //                                    It ends on "quit" and once the program's window, seen once, is
 //                                    gone.
 // FILE and OUTFILE are Windows paths; OUTFILE is written only on success, since a program started
-// inside a Wine desktop does not hand its exit status back. Each wait fails after 120 s.
+// inside a Wine desktop does not hand its exit status back. Each wait fails after 300 s, a bound
+// for a loaded machine only (the 32-bit Wine is emulated).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -38,7 +39,7 @@
 namespace {
 const char kMainClass[] = "MyTool_Class";
 
-bool WaitUntil(const std::function<bool()>& condition, ULONGLONG milliseconds = 120000)
+bool WaitUntil(const std::function<bool()>& condition, ULONGLONG milliseconds = 300000)
 {
     const ULONGLONG end = GetTickCount64() + milliseconds;
     while (!condition()) {
