@@ -91,17 +91,6 @@ int WriteClosing(const Options& options, DwWriter* writer, TextSource* source, O
     return WriteOutput(output, closing.data(), closing.size());
 }
 
-// Reads the next chunk onto the end of this one, for --from auto to decide on.
-int ReadOnto(Input* input, std::vector<char>* chunk, size_t* length, std::vector<char>* spare)
-{
-    size_t more = 0;
-    const int status = ReadChunk(input, spare, &more);
-    chunk->resize(*length);
-    chunk->insert(chunk->end(), spare->begin(), spare->begin() + static_cast<ptrdiff_t>(more));
-    *length += more;
-    return status;
-}
-
 const char* NameOfWordEncoding(WordEncoding encoding)
 {
     switch (encoding) {

@@ -279,16 +279,6 @@ int FinishTable(Table* table, TextSource* source, Output* output)
     return WriteOut(table, output);
 }
 
-int ReadOnto(Input* input, std::vector<char>* chunk, size_t* length, std::vector<char>* spare)
-{
-    size_t more = 0;
-    const int status = ReadChunk(input, spare, &more);
-    chunk->resize(*length);
-    chunk->insert(chunk->end(), spare->begin(), spare->begin() + static_cast<ptrdiff_t>(more));
-    *length += more;
-    return status;
-}
-
 }  // namespace
 
 int ConvertTableStream(const Options& options, Input* input, Output* output)

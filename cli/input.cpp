@@ -37,6 +37,16 @@ int ReadChunk(Input* input, std::vector<char>* buffer, size_t* length)
     return kExitDone;
 }
 
+int ReadOnto(Input* input, std::vector<char>* chunk, size_t* length, std::vector<char>* spare)
+{
+    size_t more = 0;
+    const int status = ReadChunk(input, spare, &more);
+    chunk->resize(*length);
+    chunk->insert(chunk->end(), spare->begin(), spare->begin() + static_cast<ptrdiff_t>(more));
+    *length += more;
+    return status;
+}
+
 void CloseInput(Input* input)
 {
     if (input->owned) {
