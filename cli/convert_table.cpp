@@ -29,9 +29,10 @@ struct Declared {
 };
 
 // A place of the open-addressed hash of the names: a declared name's hash and its place in
-// Table::declared plus one, or 0 where the place is free.
+// Table::declared plus one, or 0 where the place is free. Eight bytes, so that the places of a
+// hundred thousand names take little fresh memory: first touching it costs more than the look-ups.
 struct NameSlot {
-    uint64_t hash = 0;
+    uint32_t hash = 0;
     uint32_t declared = 0;
 };
 
@@ -48,9 +49,7 @@ struct Table {
     uint64_t entries = 0;
     bool inEntry = false;
     DwWriter writer;
-    int itemsOnLine = 0;
     std::u16string text;      // an entry's units not yet written
-    std::vector<char> items;
     std::string out;
 };
 
@@ -64,14 +63,18 @@ char Folded(char c, bool fold)
     return (fold && c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// FNV-1a over the name as the assembler tells names apart.
-uint64_t HashName(const std::string& name, bool fold)
+// FNV-1a over the name as the assembler tells names apart, finished with a mix of all its bits
+// into the low ones that pick the place: names such as s1 to s100000 differ only in a few low
+// bits, and FNV-1a alone leaves them in long runs of neighbouring places.
+uint32_t HashName(const std::string& name, bool fold)
 {
     uint64_t hash = 14695981039346656037ull;
     for (const char c : name) {
         hash = (hash ^ static_cast<unsigned char>(Folded(c, fold))) * 1099511628211ull;
     }
-    return hash;
+    hash = (hash ^ (hash >> 33)) * 0xff51afd7ed558ccdull;
+    hash = (hash ^ (hash >> 33)) * 0xc4ceb9fe1a85ec53ull;
+    return static_cast<uint32_t>(hash ^ (hash >> 33));
 }
 
 std::string NameOf(const Table& table, const Declared& declared)
@@ -95,7 +98,7 @@ bool IsSameName(const Table& table, const Declared& declared, const std::string&
 }
 
 // The first place at or after the hash's own that is free or holds the name.
-size_t SlotOf(const Table& table, const std::string& name, uint64_t hash)
+size_t SlotOf(const Table& table, const std::string& name, uint32_t hash)
 {
     const size_t mask = table.slots.size() - 1;
     size_t at = static_cast<size_t>(hash) & mask;
@@ -154,7 +157,7 @@ int CheckName(Table* table, const std::string& name, uint32_t entry, const Outpu
     if (2 * (table->declared.size() + 1) > table->slots.size()) {
         GrowSlots(table);
     }
-    const uint64_t hash = HashName(name, FoldsCase(*table));
+    const uint32_t hash = HashName(name, FoldsCase(*table));
     NameSlot& slot = table->slots[SlotOf(*table, name, hash)];
     if (slot.declared != 0) {
         return RefuseLine(*table, output, std::string("the ") + what + " " + name + " is taken: " +
@@ -195,7 +198,6 @@ int BeginEntry(Table* table, Output* output)
     }
     StartDwTableEntry(&table->writer, table->entryOptions);
     table->inEntry = true;
-    table->itemsOnLine = 0;
     ++table->entries;
     return kExitDone;
 }
@@ -206,20 +208,8 @@ int WriteEntryText(Table* table, Output* output)
     if (table->text.empty()) {
         return kExitDone;
     }
-    const DwItemStyle style = table->writer.style;
-    // Room for the most the items can take (six bytes each, a line break's more every 24), not
-    // measured: for short entries measuring costs as much as writing.
-    const size_t count = table->text.size();
-    const size_t room = 6 * count + (DwLineBreakLength(style) - 1) * (count / kDwItemsPerLine + 1) + kDwWriteSlack;
-    if (table->items.size() < room) {
-        table->items.resize(room);
-    }
-    char* items = table->items.data();
-    const char* end = WriteUtf16DwItems(table->text.data(), table->text.size(), &table->itemsOnLine, items, style);
+    WriteDwEntryUnits(&table->writer, table->text.data(), table->text.size(), &table->out);
     table->text.clear();
-    const size_t length = static_cast<size_t>(end - items);
-    const size_t kept = TakeDwItems(&table->writer, items, length, &table->out);
-    table->out.append(items, kept);
     return WriteOutWhenFull(table, output);
 }
 

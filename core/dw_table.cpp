@@ -1,5 +1,9 @@
 #include "core/dw_table.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 std::string HexOf(uint32_t value, int digits)
@@ -173,15 +177,69 @@ DwTableStop TakeUnit(DwTableReader* reader, char16_t unit, std::u16string* text)
     return DwTableStop::Input;
 }
 
+bool EndsTextRun(char16_t unit)
+{
+    return unit == '\\' || unit == '\r' || unit == '\n';
+}
+
+#if defined(__SSE2__)
+// Eight units a step; the 32-bit tree, built for processors without SSE2, takes them one by one.
+size_t FindTextRunEnd(const char16_t* units, size_t length)
+{
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    size_t end = 0;
+    for (; end + 8 <= length; end += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + end));
+        const __m128i found = _mm_or_si128(_mm_cmpeq_epi16(block, backslash),
+                                           _mm_or_si128(_mm_cmpeq_epi16(block, cr), _mm_cmpeq_epi16(block, lf)));
+        const int mask = _mm_movemask_epi8(found);
+        if (mask != 0) {
+            return end + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+        }
+    }
+    while (end < length && !EndsTextRun(units[end])) {
+        ++end;
+    }
+    return end;
+}
+#else
+size_t FindTextRunEnd(const char16_t* units, size_t length)
+{
+    size_t end = 0;
+    while (end < length && !EndsTextRun(units[end])) {
+        ++end;
+    }
+    return end;
+}
+#endif
+
 // The entry's text up to its next backslash or line end, appended at once: the units that need
 // no state of their own.
 size_t TakeTextRun(const char16_t* units, size_t length, std::u16string* text)
 {
+    const size_t end = FindTextRunEnd(units, length);
+    text->append(units, end);
+    return end;
+}
+
+// A name's characters up to its separator, its line's end, a unit outside ASCII or its greatest
+// length, appended at once; TakeNameUnit deals with the unit that stops them.
+size_t TakeNameRun(DwTableReader* reader, const char16_t* units, size_t length)
+{
+    const size_t room = kLongestDwTableName - reader->name.size();
+    const size_t most = length < room ? length : room;
     size_t end = 0;
-    while (end < length && units[end] != '\\' && units[end] != '\r' && units[end] != '\n') {
+    while (end < most && units[end] < 0x80 && units[end] != '=' && units[end] != '\t' && units[end] != '\r' &&
+           units[end] != '\n') {
         ++end;
     }
-    text->append(units, end);
+    const size_t start = reader->name.size();
+    reader->name.resize(start + end);
+    for (size_t i = 0; i < end; ++i) {
+        reader->name[start + i] = static_cast<char>(units[i]);
+    }
     return end;
 }
 
@@ -193,8 +251,9 @@ DwTableStop ReadDwTable(DwTableReader* reader, const char16_t* units, size_t len
     size_t i = 0;
     DwTableStop stop = DwTableStop::Input;
     while (i < length && stop == DwTableStop::Input) {
-        if (reader->state == DwTableState::Text) {
-            const size_t run = TakeTextRun(units + i, length - i, text);
+        if (reader->state == DwTableState::Text || reader->state == DwTableState::Name) {
+            const size_t run = reader->state == DwTableState::Text ? TakeTextRun(units + i, length - i, text)
+                                                                   : TakeNameRun(reader, units + i, length - i);
             if (run > 0) {
                 i += run;
                 reader->afterCr = false;

@@ -152,6 +152,36 @@ size_t TakeDwItems(DwWriter* writer, const char* items, size_t length, std::stri
     return HoldDwSeparator(writer, items, length);
 }
 
+// Room for the most the items can take (six bytes each, a line break's more every 24), not
+// measured: for short entries measuring costs as much as writing. Each unit is one item, so the
+// length symbol counts units.
+void WriteDwEntryUnits(DwWriter* writer, const char16_t* units, size_t count, std::string* out)
+{
+    if (count == 0) {
+        return;
+    }
+    const size_t room = 6 * count + (DwLineBreakLength(writer->style) - 1) * (count / kDwItemsPerLine + 1) +
+                        kDwWriteSlack;
+    if (writer->compact) {
+        if (writer->items.size() < room) {
+            writer->items.resize(room);
+        }
+        char* items = &writer->items[0];
+        const char* end = WriteUtf16DwItems(units, count, &writer->itemsOnLine, items, writer->style);
+        TakeDwItems(writer, items, static_cast<size_t>(end - items), out);
+        return;
+    }
+    LeadDwItems(writer, out);
+    const size_t start = out->size();
+    out->resize(start + room);
+    char* items = &(*out)[start];
+    const char* end = WriteUtf16DwItems(units, count, &writer->itemsOnLine, items, writer->style);
+    out->resize(start + HoldDwSeparator(writer, items, static_cast<size_t>(end - items)));
+    if (!writer->options.lengthName.empty()) {
+        writer->words += count;
+    }
+}
+
 void FinishDwWriter(DwWriter* writer, std::string* out)
 {
     const DwOptions& options = writer->options;

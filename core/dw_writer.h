@@ -49,6 +49,9 @@ void StartDwTableEntry(DwWriter* writer, const DwOptions& options);
 // many of its bytes follow that (all but the last separator). Compact, the block is rewritten onto
 // *out and 0 is returned.
 size_t TakeDwItems(DwWriter* writer, const char* items, size_t length, std::string* out);
+// A block of a table entry's units: their items written straight onto *out after what goes before
+// them, the last separator held back as TakeDwItems holds it.
+void WriteDwEntryUnits(DwWriter* writer, const char16_t* units, size_t count, std::string* out);
 // After the text: the closing zeros, the length symbol and the way back to code (and the lines
 // before them when no word went out).
 void FinishDwWriter(DwWriter* writer, std::string* out);

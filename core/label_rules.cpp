@@ -1,8 +1,10 @@
 #include "core/label_rules.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/reserved_words.h"
 
@@ -66,6 +68,45 @@ WordLists MakeWordLists()
     return lists;
 }
 
+// Most names are no word of any list, and a table checks one per entry: a bit for each length,
+// first and last letter that some word has rules them out before the map is asked. Letters are
+// taken in lower case and folded to six bits, which only lets a few more names through.
+constexpr size_t kLongestListedWord = 63;
+
+size_t FilterPlace(size_t length, char first, char last)
+{
+    const auto six = [](char c) { return static_cast<size_t>(static_cast<unsigned char>(c) & 63); };
+    return std::min(length, kLongestListedWord) << 12 | six(first) << 6 | six(last);
+}
+
+char LowerCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+struct WordFilter {
+    std::vector<bool> mayBe = std::vector<bool>((kLongestListedWord + 1) << 12);
+    size_t longest = 0;
+};
+
+WordFilter MakeWordFilter(const WordLists& lists)
+{
+    WordFilter filter;
+    for (const auto& listed : lists) {
+        const std::string& word = listed.first;
+        filter.longest = std::max(filter.longest, word.size());
+        filter.mayBe[FilterPlace(word.size(), word.front(), word.back())] = true;
+    }
+    return filter;
+}
+
+// False only for a name that no listed word is, in any letter case.
+bool MayBeListed(const std::string& name, const WordFilter& filter)
+{
+    return name.size() <= filter.longest &&
+           filter.mayBe[FilterPlace(name.size(), LowerCase(name.front()), LowerCase(name.back()))];
+}
+
 uint8_t ListsRefusingIn(DwSyntax syntax)
 {
     switch (syntax) {
@@ -93,11 +134,15 @@ bool IsReservedWord(const std::string& name, DwSyntax syntax)
     if (syntax == DwSyntax::Nasm && IsNasmOwnName(name)) {
         return true;
     }
+    static const WordLists lists = MakeWordLists();
+    static const WordFilter filter = MakeWordFilter(lists);
+    if (name.empty() || !MayBeListed(name, filter)) {
+        return false;
+    }
     std::string lower = name;
     for (char& c : lower) {
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        c = LowerCase(c);
     }
-    static const WordLists lists = MakeWordLists();
     const auto found = lists.find(lower);
     return found != lists.end() && (found->second & ListsRefusingIn(syntax)) != 0;
 }

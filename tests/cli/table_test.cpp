@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "core/reserved_words.h"
 #include "tests/cli/cli_run.h"
 #include "tests/core/dw_test_support.h"
 
@@ -212,6 +215,49 @@ TEST_F(TableTest, NamesFollowTheChosenAssemblersRules)
     const CliResult gas = RunCli(folder, "--table --syntax gas", "a@b=1");
     EXPECT_EQ(gas.status, 1) << gas.out;
     EXPECT_NE(gas.err.find("line 1: invalid name \"a@b\" for gas"), std::string::npos) << gas.err;
+}
+
+// Every list an assembler keeps reaches the table's names: from each list, its first, middle and
+// last word and its longest, in four letter cases, each refused on the line it is on.
+TEST_F(TableTest, RefusesListedWordsInAnyLetterCase)
+{
+    struct KeptList {
+        std::vector<std::string> words;
+        std::vector<std::string> syntaxes;
+    };
+    const auto wordsOf = [](const auto& list) { return std::vector<std::string>(std::begin(list), std::end(list)); };
+    const KeptList lists[] = {
+        {wordsOf(kRegisterNames), {"masm", "nasm", "fasm", "gas"}},
+        {wordsOf(kReservedWords), {"masm", "nasm", "fasm"}},
+        {wordsOf(kNasmAndFasmWords), {"nasm", "fasm"}},
+        {wordsOf(kNasmReservedWords), {"nasm"}},
+        {wordsOf(kFasmReservedWords), {"fasm"}},
+    };
+    for (const KeptList& list : lists) {
+        const std::string longest = *std::max_element(
+            list.words.begin(), list.words.end(),
+            [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+        const std::string picked[] = {list.words.front(), list.words[list.words.size() / 2], list.words.back(),
+                                      longest};
+        for (const std::string& word : picked) {
+            std::string upper = word;
+            std::string alternating = word;
+            for (size_t i = 0; i < word.size(); ++i) {
+                const char raised = static_cast<char>(std::toupper(static_cast<unsigned char>(word[i])));
+                upper[i] = raised;
+                alternating[i] = i % 2 == 0 ? raised : word[i];
+            }
+            for (const std::string& name : {word, upper, alternating}) {
+                for (const std::string& syntax : list.syntaxes) {
+                    const CliResult result = RunCli(folder, "--table --syntax " + syntax, "ok=1\n" + name + "=2\n");
+                    EXPECT_EQ(result.status, 1) << name << " in " << syntax << ": " << result.out.substr(0, 200);
+                    EXPECT_NE(result.err.find("line 2: invalid name \"" + name + "\" for " + syntax), std::string::npos)
+                        << name << " in " << syntax << ": " << result.err;
+                    EXPECT_TRUE(result.out.empty()) << name << " in " << syntax;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

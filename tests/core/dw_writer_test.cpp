@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -179,6 +180,64 @@ TEST(DwWriterTest, BlocksGiveTheWholeTextsBytes)
                         EXPECT_EQ(WriteInBlocks(text, options, block), whole)
                             << NameOfDwSyntax(syntax) << ", " << zeros << " zeros" << (compact ? ", compact" : "")
                             << ", " << length << " units in blocks of " << block;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A table entry whose items are written whole and taken through TakeDwItems.
+std::string EntryFromItems(const std::u16string& text, const DwOptions& options)
+{
+    DwWriter writer;
+    StartDwTableEntry(&writer, options);
+    std::string items(MeasureUtf16DwItems(text.data(), text.size(), 0, writer.style) + kDwWriteSlack, '\0');
+    int itemsOnLine = 0;
+    const char* end = WriteUtf16DwItems(text.data(), text.size(), &itemsOnLine, &items[0], writer.style);
+    std::string out;
+    const size_t kept = TakeDwItems(&writer, items.data(), static_cast<size_t>(end - items.data()), &out);
+    out.append(items.data(), kept);
+    FinishDwWriter(&writer, &out);
+    return out;
+}
+
+// The same entry's units written straight out, `block` at a time.
+std::string EntryFromUnits(const std::u16string& text, const DwOptions& options, size_t block)
+{
+    DwWriter writer;
+    StartDwTableEntry(&writer, options);
+    std::string out = "before\r\n";
+    for (size_t at = 0; at < text.size(); at += block) {
+        WriteDwEntryUnits(&writer, text.data() + at, std::min(block, text.size() - at), &out);
+    }
+    FinishDwWriter(&writer, &out);
+    return out.substr(8);
+}
+
+TEST(DwWriterTest, EntryUnitsWrittenStraightOutGiveTheirItemsBytes)
+{
+    std::mt19937 random(28);
+    std::u16string units;
+    for (size_t i = 0; i < 200; ++i) {
+        units += static_cast<char16_t>(random() % 4 == 0 ? random() % 0x10000 : 0x20 + random() % 95);
+    }
+    for (DwSyntax syntax : {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas}) {
+        for (int zeros : {0, 1, 2}) {
+            for (bool compact : {false, true}) {
+                for (const char* lengthName : {"", "entry_len"}) {
+                    DwOptions options = OptionsOf(syntax, zeros, 8, compact, lengthName);
+                    options.label = "entry";
+                    for (size_t length : {0u, 1u, 23u, 24u, 25u, 200u}) {
+                        const std::u16string text = units.substr(0, length);
+                        const std::string expected = EntryFromItems(text, options);
+                        ASSERT_NE(expected.find("entry"), std::string::npos) << expected;
+                        for (size_t block : {1u, 7u, 24u, 25u, 200u}) {
+                            EXPECT_EQ(EntryFromUnits(text, options, block), expected)
+                                << NameOfDwSyntax(syntax) << ", " << zeros << " zeros" << (compact ? ", compact" : "")
+                                << ", length name \"" << lengthName << "\", " << length << " units in blocks of "
+                                << block;
+                        }
                     }
                 }
             }

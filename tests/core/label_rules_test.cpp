@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/reserved_words.h"
+
 namespace {
 
 struct LabelCase {
@@ -151,4 +153,68 @@ TEST(LabelRulesTest, RefusesWhatTheAssemblersRefuse)
                 << "\"" << c.label << "\" in " << NameOfDwSyntax(syntaxes[i]);
         }
     }
+}
+
+namespace {
+
+// The word in lower case, in upper case, with its first letter raised and with every other letter
+// raised.
+std::vector<std::string> LetterCasesOf(const std::string& word)
+{
+    std::string upper = word;
+    std::string first = word;
+    std::string alternating = word;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const bool letter = word[i] >= 'a' && word[i] <= 'z';
+        const char raised = letter ? static_cast<char>(word[i] - 'a' + 'A') : word[i];
+        upper[i] = raised;
+        alternating[i] = i % 2 == 1 ? raised : word[i];
+    }
+    first[0] = upper[0];
+    return {word, upper, first, alternating};
+}
+
+struct KeptList {
+    const char* name;
+    std::vector<std::string> words;
+    bool keptIn[4];
+};
+
+template <size_t N>
+std::vector<std::string> WordsOf(const char* const (&words)[N])
+{
+    return std::vector<std::string>(words, words + N);
+}
+
+}  // namespace
+
+// A name is refused when it is any word of a list its assembler keeps, in any letter case: every
+// word of every list, in four cases. Columns: masm, nasm, fasm, gas.
+TEST(LabelRulesTest, RefusesEveryListedWordInEveryLetterCase)
+{
+    const DwSyntax syntaxes[4] = {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas};
+    const KeptList lists[] = {
+        {"registers", WordsOf(kRegisterNames), {true, true, true, true}},
+        {"MASM's", WordsOf(kReservedWords), {true, true, true, false}},
+        {"NASM's and FASM's", WordsOf(kNasmAndFasmWords), {false, true, true, false}},
+        {"NASM's", WordsOf(kNasmReservedWords), {false, true, false, false}},
+        {"FASM's", WordsOf(kFasmReservedWords), {false, false, true, false}},
+    };
+    size_t checked = 0;
+    for (const KeptList& list : lists) {
+        ASSERT_FALSE(list.words.empty()) << list.name;
+        for (int i = 0; i < 4; ++i) {
+            if (!list.keptIn[i]) {
+                continue;
+            }
+            for (const std::string& word : list.words) {
+                for (const std::string& name : LetterCasesOf(word)) {
+                    EXPECT_FALSE(IsUsableLabel(name, syntaxes[i]))
+                        << "\"" << name << "\" of " << list.name << " list taken in " << NameOfDwSyntax(syntaxes[i]);
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 20000u);
 }
