@@ -218,7 +218,7 @@ TEST_F(TableTest, NamesFollowTheChosenAssemblersRules)
 }
 
 // Every list an assembler keeps reaches the table's names: from each list, its first, middle and
-// last word and its longest, in four letter cases, each refused on the line it is on.
+// last word and its longest, in three letter cases, each refused on the line it is on.
 TEST_F(TableTest, RefusesListedWordsInAnyLetterCase)
 {
     struct KeptList {
