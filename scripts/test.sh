@@ -4,13 +4,18 @@
 # here (the 32-bit ones under an emulated i386 Wine).
 set -eu
 cd "$(dirname "$0")/.."
+# The time each step ended, from the start, so that a slow run shows where its minutes went.
+began=$(date +%s)
+step() { echo "== $1 done after $(($(date +%s) - began)) s"; }
 scripts/install-deps.sh
+step "installing"
 # The emulated i386 Wine for the 32-bit tree (of the installed Wine's version) is made while the
 # trees build; it is downloaded on the first run only, then kept.
 setup_log=$(mktemp)
 scripts/setup-wine32.sh > "$setup_log" 2>&1 &
 setup=$!
 scripts/build.sh
+step "building"
 wait $setup || { cat "$setup_log"; echo "the 32-bit Wine runner could not be set up"; exit 1; }
 rm -f "$setup_log"
 status=0
@@ -32,15 +37,19 @@ if mount -t tmpfs -o size=64k tessivar-read-only "$read_only" 2>/dev/null; then
 fi
 # This run installed the assemblers and FASM's emulator: their tests may not skip for want of them.
 TESSIVAR_ASSEMBLERS_INSTALLED=1 ctest --preset native -j "$(nproc)" || status=1
+step "native tests"
 # Each fuzz target from its corpus for a bounded time; any finding fails the run.
 scripts/fuzz.sh || status=1
+step "fuzzing"
 # Both Windows trees side by side; the slower, emulated one in two parts.
 scripts/test-wine.sh win64 > build/win64/test.log 2>&1 &
 win64=$!
 scripts/test-wine.sh win32 2 || status=1
 wait $win64 || status=1
 cat build/win64/test.log
+step "Windows tests"
 # Release packages: built twice in different folders they match; unpacked, the programs run.
 scripts/with-display.sh scripts/test-packages.sh || status=1
+step "packages"
 [ $status -eq 0 ] && echo "all tests passed" || echo "TESTS FAILED"
 exit $status
