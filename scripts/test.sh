@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds all three trees and runs every test: the native tests, a bounded
-# run of each fuzz target, and the tests of both Windows trees under Wine in Xvfb displays started
-# here (the 32-bit ones under an emulated i386 Wine).
+# Installs what is missing, builds the trees and runs every test: the native tests, a bounded run of
+# each fuzz target, the release packages, and the tests of both Windows trees under Wine in Xvfb
+# displays started here (the 32-bit ones under an emulated i386 Wine).
 set -eu
 cd "$(dirname "$0")/.."
 # The time each step ended, from the start, so that a slow run shows where its minutes went.
@@ -35,21 +35,24 @@ if mount -t tmpfs -o size=64k tessivar-read-only "$read_only" 2>/dev/null; then
   printf 'the old text\n' > "$read_only/old.txt"
   mount -o remount,ro "$read_only" && export TESSIVAR_READ_ONLY_DIR="$read_only"
 fi
+# The Windows tests take longest: both trees start at once (the slower, emulated one in two parts)
+# and run beside the rest, each part in a display and a Wine prefix of its own.
+scripts/test-wine.sh win64 > build/win64/test.log 2>&1 &
+win64=$!
+scripts/test-wine.sh win32 2 > build/win32/test.log 2>&1 &
+win32=$!
 # This run installed the assemblers and FASM's emulator: their tests may not skip for want of them.
 TESSIVAR_ASSEMBLERS_INSTALLED=1 ctest --preset native -j "$(nproc)" || status=1
 step "native tests"
-# Each fuzz target from its corpus for a bounded time; any finding fails the run.
+# Each fuzz target from its corpus for a fixed number of runs; any finding fails the run.
 scripts/fuzz.sh || status=1
 step "fuzzing"
-# Both Windows trees side by side; the slower, emulated one in two parts.
-scripts/test-wine.sh win64 > build/win64/test.log 2>&1 &
-win64=$!
-scripts/test-wine.sh win32 2 || status=1
-wait $win64 || status=1
-cat build/win64/test.log
-step "Windows tests"
 # Release packages: built twice in different folders they match; unpacked, the programs run.
 scripts/with-display.sh scripts/test-packages.sh || status=1
 step "packages"
+wait $win64 || status=1
+wait $win32 || status=1
+cat build/win64/test.log build/win32/test.log
+step "Windows tests"
 [ $status -eq 0 ] && echo "all tests passed" || echo "TESTS FAILED"
 exit $status
