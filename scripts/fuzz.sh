@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the fuzz targets (the fuzz preset: clang, libFuzzer, AddressSanitizer, UBSan) and fuzzes
-# each one. Any finding fails the run; its input is printed in hex and kept in build/fuzz/findings/.
+# each one, as many at a time as there are processors. Any finding fails the run; its input is
+# printed in hex and kept in build/fuzz/findings/.
 #   scripts/fuzz.sh               the gate (part of scripts/test.sh): from the seed corpus and the
 #                                 kept findings only, a fixed number of runs from a fixed seed, so
 #                                 that two runs of one tree try the same inputs
@@ -13,19 +14,14 @@ cd "$(dirname "$0")/.."
 seconds=${1:-}
 runs=${FUZZ_RUNS:-100000}
 seed=${FUZZ_SEED:-20261214}
-scripts/install-deps.sh
-. scripts/build-cache.sh
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
-mkdir -p build/fuzz/findings
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-status=0
-for target in dw_decode text_decode line_writers options dw_list dw_round_trip table_lines; do
+
+# One target, its report in build/fuzz/findings/TARGET.report: the script runs itself this way
+# once per target, several side by side.
+if [ -n "${TESSIVAR_FUZZ_TARGET:-}" ]; then
+  target=$TESSIVAR_FUZZ_TARGET
   log=build/fuzz/findings/$target.log
   rm -f build/fuzz/findings/"$target"-*
+  exec > build/fuzz/findings/"$target".report 2>&1
   # libFuzzer writes what it finds new into the first corpus folder: the gate's goes to a scratch
   # folder thrown away afterwards, so the gate's inputs never depend on an earlier run.
   if [ -n "$seconds" ]; then
@@ -34,8 +30,8 @@ for target in dw_decode text_decode line_writers options dw_list dw_round_trip t
     budget="-max_total_time=$seconds"
     echo "fuzzing $target for $seconds s"
   else
-    corpus=$scratch/$target
-    mkdir -p "$corpus"
+    corpus=$(mktemp -d)
+    trap 'rm -rf "$corpus"' EXIT
     budget="-runs=$runs -seed=$seed"
     echo "fuzzing $target: $runs runs from seed $seed"
   fi
@@ -47,17 +43,31 @@ for target in dw_decode text_decode line_writers options dw_list dw_round_trip t
        "$corpus" tests/fuzz/corpus/"$target" $regressions > "$log" 2>&1; then
     grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true
     grep -E '^stat::(number_of_executed_units|average_exec_per_sec)' "$log" || true
-  else
-    status=1
-    echo "FINDING in $target:"
-    grep -E -A3 '^finding:|^==[0-9]+==ERROR|runtime error|SUMMARY' "$log" | head -40 || true
-    for finding in build/fuzz/findings/"$target"-*; do
-      [ -f "$finding" ] || continue
-      echo "input $finding:"
-      xxd "$finding" | head -64
-    done
-    echo "(whole log: $log)"
+    exit 0
   fi
+  echo "FINDING in $target:"
+  grep -E -A3 '^finding:|^==[0-9]+==ERROR|runtime error|SUMMARY' "$log" | head -40 || true
+  for finding in build/fuzz/findings/"$target"-*; do
+    [ -f "$finding" ] || continue
+    echo "input $finding:"
+    xxd "$finding" | head -64
+  done
+  echo "(whole log: $log)"
+  exit 1
+fi
+
+scripts/install-deps.sh
+. scripts/build-cache.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)"
+mkdir -p build/fuzz/findings
+# The slowest first, so that the last to start are short.
+targets="line_writers dw_round_trip text_decode dw_list dw_decode table_lines options"
+status=0
+printf '%s\n' $targets |
+  xargs -P "$(nproc)" -I {} env TESSIVAR_FUZZ_TARGET={} scripts/fuzz.sh $seconds || status=1
+for target in $targets; do
+  cat build/fuzz/findings/"$target".report 2>/dev/null || { echo "$target: no report"; status=1; }
 done
 [ $status -eq 0 ] && echo "fuzzing found nothing" || echo "FUZZING FOUND FAULTS"
 exit $status

@@ -16,7 +16,8 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 work=$(mktemp -d)
 app=""
 runner="$here/build/win64/wine-run.sh"
-export WINEPREFIX="$here/build/win64/wineprefix"
+# A Wine prefix of its own (made on first use): the Windows tests may run in the tree's meanwhile.
+export WINEPREFIX="$here/build/win64/wineprefix-packages" TESSIVAR_WINEPREFIX="$here/build/win64/wineprefix-packages"
 end() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null

@@ -42,7 +42,9 @@ part() (  # N
     export TESSIVAR_FULL_DISK_DIR="$full_disk"
   start=$(date +%s)
   status=0
-  WINEPREFIX="$prefix" TESSIVAR_WINEPREFIX="$prefix" scripts/with-display.sh sh -c '
+  # The part's Wine server stays up from one test to the next (the launchers start it so), and is
+  # ended with the part.
+  WINEPREFIX="$prefix" TESSIVAR_WINEPREFIX="$prefix" TESSIVAR_KEEP_WINESERVER=1 scripts/with-display.sh sh -c '
     trap "wineserver -k 2>/dev/null || true" EXIT
     ctest --test-dir "$1" -j 1 -I "$2,,$3" --output-on-failure' sh "$dir" "$1" "$shards" || status=1
   echo "$tree part $1 of $shards took $(($(date +%s) - start)) s"

@@ -1,6 +1,9 @@
 # Shared by the end-to-end scripts, which source it after setting runner, exe, probe, desktop
 # and out (and failures=0).
 
+# These tests end Wine's server themselves and wait for it to go: it may not outlive its programs.
+unset TESSIVAR_KEEP_WINESERVER
+
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
 # Runs a check until it holds, for at most 300 s: on a loaded machine (the 32-bit Wine is emulated)
