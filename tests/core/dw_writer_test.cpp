@@ -162,13 +162,20 @@ std::string WriteInBlocks(const std::u16string& units, const DwOptions& options,
     return out;
 }
 
-TEST(DwWriterTest, BlocksGiveTheWholeTextsBytes)
+// 200 units, a quarter of them anywhere in the 16-bit range, the rest printable ASCII.
+std::u16string DrawUnits(uint32_t seed)
 {
-    std::mt19937 random(29);
+    std::mt19937 random(seed);
     std::u16string units;
     for (size_t i = 0; i < 200; ++i) {
         units += static_cast<char16_t>(random() % 4 == 0 ? random() % 0x10000 : 0x20 + random() % 95);
     }
+    return units;
+}
+
+TEST(DwWriterTest, BlocksGiveTheWholeTextsBytes)
+{
+    const std::u16string units = DrawUnits(29);
     for (DwSyntax syntax : {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas}) {
         for (int zeros : {0, 1, 2}) {
             for (bool compact : {false, true}) {
@@ -217,11 +224,7 @@ std::string EntryFromUnits(const std::u16string& text, const DwOptions& options,
 
 TEST(DwWriterTest, EntryUnitsWrittenStraightOutGiveTheirItemsBytes)
 {
-    std::mt19937 random(28);
-    std::u16string units;
-    for (size_t i = 0; i < 200; ++i) {
-        units += static_cast<char16_t>(random() % 4 == 0 ? random() % 0x10000 : 0x20 + random() % 95);
-    }
+    const std::u16string units = DrawUnits(28);
     for (DwSyntax syntax : {DwSyntax::Masm, DwSyntax::Nasm, DwSyntax::Fasm, DwSyntax::Gas}) {
         for (int zeros : {0, 1, 2}) {
             for (bool compact : {false, true}) {
