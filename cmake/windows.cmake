@@ -95,6 +95,12 @@ target_compile_options(soak_tests PRIVATE ${TESSIVAR_WARNINGS})
 target_link_options(soak_tests PRIVATE ${TESSIVAR_STATIC_RUNTIME})
 add_test(NAME soak COMMAND soak_tests)
 set_tests_properties(soak PROPERTIES TIMEOUT 2400 LABELS "wine;soak" RUN_SERIAL TRUE)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  # Under the emulated 32-bit Wine an action costs four times what it costs in the 64-bit tree: a
+  # shorter run there, from another seed, so that the two trees together try more sequences. This
+  # seed's run presses F1 with a modifier, so the 32-bit notice of it is checked too.
+  set_tests_properties(soak PROPERTIES ENVIRONMENT "TESSIVAR_SOAK_SEED=20261215;TESSIVAR_SOAK_ACTIONS=400")
+endif()
 # After the soak test, so that scripts/test-wine.sh gives the soak test and the end-to-end test
 # of the GUI, the two longest, to different parts.
 tessivar_win_tests(base_tests ${CMAKE_SOURCE_DIR}/tests/app/base/*.cpp)

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The release packages:
-#   1. built here and in a copy of this tree at another path, they have the same sums;
+#   1. built here and in a copy of this tree at another path (build/reproduce), they have the same
+#      sums;
 #   2. what a user unpacks works: the win64 zip in a folder whose path has spaces (the converter on
 #      samples and the program up to its main window, under Wine), the Linux tarball's converter
 #      likewise, and every archive holds what it should.
@@ -28,13 +29,15 @@ trap 'exit 1' INT TERM
 
 # 1. Reproducible: the copy has a path of another length and nothing built.
 scripts/package.sh > "$work/package-here.log" 2>&1 || { cat "$work/package-here.log" >&2; exit 1; }
-copy="$work/second/tessivar-tree"
+copy="$here/build/reproduce/tessivar-tree"
+rm -rf "$copy"
 mkdir -p "$copy"
 git ls-files -z --cached --others --exclude-standard |
   tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -C "$copy" -xf -
-# Compiled afresh, not from the cache: an object the cache kept from here would hide a path or a
-# time that the build puts in it.
-(cd "$copy" && CCACHE_DISABLE=1 scripts/package.sh) > "$work/package-copy.log" 2>&1 ||
+# Not from this tree's cache: an object compiled here would hide a path or a time that the build
+# puts in it. The copy has a cache of its own, which only ever holds what was compiled in the copy's
+# folder, so that a second run compiles only what changed.
+(cd "$copy" && CCACHE_DIR="$here/build/reproduce/ccache" scripts/package.sh) > "$work/package-copy.log" 2>&1 ||
   { cat "$work/package-copy.log" >&2; exit 1; }
 echo "built here:"; cat dist/SHA256SUMS
 echo "built in $copy:"; cat "$copy/dist/SHA256SUMS"
