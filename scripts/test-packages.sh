@@ -18,7 +18,8 @@ work=$(mktemp -d)
 app=""
 runner="$here/build/win64/wine-run.sh"
 # A Wine prefix of its own (made on first use): the Windows tests may run in the tree's meanwhile.
-export WINEPREFIX="$here/build/win64/wineprefix-packages" TESSIVAR_WINEPREFIX="$here/build/win64/wineprefix-packages"
+export WINEPREFIX="$here/build/win64/wineprefix-packages"
+export TESSIVAR_WINEPREFIX="$WINEPREFIX"
 end() {
   [ -n "$app" ] && kill "$app" 2>/dev/null
   WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null
